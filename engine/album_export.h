@@ -1,0 +1,36 @@
+#pragma once
+// The engine's public interface: the run options, the single entry run(), the output channels,
+// the language, the cancel flag and the error kinds.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/frame/cancel.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/language.h"
+
+namespace ae {
+
+struct RunOptions {
+  std::optional<std::string> out;    // output root
+  std::optional<std::string> cache;  // cache folder; absent means _cache_DCIM under the output root
+  bool list = false;                 // review mode: read and list the albums, download nothing
+  bool skip_pull = false;            // skip listing and download, only organize
+  bool refresh_db = false;           // fetch the Photos database again even if the copy matches
+  std::optional<std::string> db;     // a local Photos.sqlite instead of the device
+  bool no_date_prefix = false;       // no capture date in front of placed file names
+  // "all", "none", a comma-separated text of media-type keys, or a list of keys.
+  std::variant<std::string, std::vector<std::string>> media_types = std::string("all");
+  bool fast_rescan = false;  // let the device listing trust files already in the cache
+  std::string lang = "ja";
+  bool prune = false;  // move items that vanished from the device's albums into the removed folder
+  bool gui = false;    // set by the window
+};
+
+// Runs one job. Reports only through the channels; ends by returning or by raising Cancelled,
+// ConnectionLost, LocalIOError, RunAborted or a generic error.
+void run(const RunOptions& options);
+
+}  // namespace ae
