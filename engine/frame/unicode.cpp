@@ -21,8 +21,40 @@ std::string to_utf8(const icu::UnicodeString& s) {
 
 std::string fold_case(std::string_view text) { return to_utf8(from(text).foldCase(U_FOLD_CASE_DEFAULT)); }
 
-std::string to_upper(std::string_view text) { return to_utf8(from(text).toUpper(icu::Locale::getRoot())); }
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 
-std::string to_lower(std::string_view text) { return to_utf8(from(text).toLower(icu::Locale::getRoot())); }
+// ASCII text, the common case on hot paths, skips the round trip through UTF-16.
+std::string to_upper(std::string_view text) {
+  if (!is_ascii(text)) return to_utf8(from(text).toUpper(icu::Locale::getRoot()));
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string to_lower(std::string_view text) {
+  if (!is_ascii(text)) return to_utf8(from(text).toLower(icu::Locale::getRoot()));
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace ae::unicode
+
+namespace ae::unicode {
+
+std::string prefix(std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t n = 0; i < text.size() && n < count; ++n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return std::string(text.substr(0, i));
+}
 
 }  // namespace ae::unicode

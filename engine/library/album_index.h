@@ -1,0 +1,43 @@
+#pragma once
+// What reading the Photos library yields.
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/frame/ordered_map.h"
+#include "engine/library/sqlite_db.h"
+
+namespace ae {
+
+// The six raw values that decide an item's media types: ZKIND, ZKINDSUBTYPE, ZPLAYBACKSTYLE,
+// ZDEPTHTYPE, ZCAMERACAPTUREDEVICE, and the upper-cased file extension with its dot.
+struct RawCombo {
+  std::array<DbValue, 5> values;
+  std::string ext;
+  bool operator==(const RawCombo&) const = default;
+};
+
+struct RawComboHash {
+  std::size_t operator()(const RawCombo& c) const;
+};
+
+struct AlbumIndex {
+  // AlbumPath → members (AssetPaths), in the order each path received its first member.
+  OrderedMap<std::string, std::vector<std::string>> albums;
+  // AssetPath of every photo and video not in the trash.
+  std::set<std::string> all_files;
+  // AssetPath → capture time (seconds since 1970 at the place of capture).
+  std::unordered_map<std::string, double> dates;
+  // AlbumPath → AlbumKey.
+  std::unordered_map<std::string, std::string> album_keys;
+  // AssetPath → media-type keys in listing order; empty for a plain photo.
+  std::unordered_map<std::string, std::vector<std::string_view>> media;
+  // Count of asset rows per combination of raw values, in first-met order.
+  OrderedMap<RawCombo, std::size_t, RawComboHash> raw_combo;
+};
+
+}  // namespace ae

@@ -1,0 +1,92 @@
+#include "engine/library/asset_facts.h"
+
+#include <algorithm>
+
+#include "engine/frame/unicode.h"
+#include "engine/library/capture_time.h"
+#include "engine/library/media_types.h"
+
+namespace ae {
+namespace {
+
+constexpr std::string_view ATTRIBUTES = "ZADDITIONALASSETATTRIBUTES";
+constexpr std::array<std::string_view, 4> TYPE_COLUMNS = {"ZKIND", "ZKINDSUBTYPE", "ZPLAYBACKSTYLE", "ZDEPTHTYPE"};
+
+bool has(const std::vector<std::string>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool is_number(const DbValue& v) {
+  return std::holds_alternative<std::int64_t>(v) || std::holds_alternative<double>(v);
+}
+
+double number(const DbValue& v) {
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  return std::get<double>(v);
+}
+
+// What one read of ZASSET collects; the offset and camera come through the attribute table.
+struct Read {
+  bool join = false;
+  bool dates = false;
+  bool media = false;
+};
+
+void store_date(const DbValue& created, const DbValue& offset, const std::string& path, AlbumIndex& index) {
+  if (!is_number(created) || !(is_null(offset) || is_number(offset))) return;
+  const double value = static_cast<double>(APPLE_EPOCH) + number(created) + (is_null(offset) ? 0.0 : number(offset));
+  if (_gmtime_or_none(value)) index.dates[path] = value;
+}
+
+void store_media(const std::array<DbValue, 5>& raw, const std::string& file, const std::string& path,
+                 AlbumIndex& index) {
+  index.media[path] = classify_media_all(raw[0], raw[1], raw[2], raw[3], raw[4], file);
+  ++index.raw_combo[RawCombo{raw, unicode::to_upper(file_extension(file))}];
+}
+
+void run_read(const Database& db, const Read& read, const std::vector<std::string>& asset_cols, bool offset_column,
+              bool camera_column, const std::string& asset_filter, AlbumIndex& index) {
+  std::string sql = "SELECT a.ZDIRECTORY, a.ZFILENAME";
+  sql += read.dates ? ", a.ZDATECREATED" : ", NULL";
+  sql += read.dates && read.join && offset_column ? ", x.ZTIMEZONEOFFSET" : ", NULL";
+  for (const auto col : TYPE_COLUMNS)
+    sql += read.media && has(asset_cols, col) ? ", a." + std::string(col) : ", NULL";
+  sql += read.media && read.join && camera_column ? ", x.ZCAMERACAPTUREDEVICE" : ", NULL";
+  sql += " FROM ZASSET a";
+  if (read.join) sql += " LEFT JOIN " + std::string(ATTRIBUTES) + " x ON x.ZASSET = a.Z_PK";
+  sql += " WHERE 1" + asset_filter;
+
+  auto st = db.prepare(sql);
+  while (st.step()) {
+    const auto directory = as_text(st.column(0));
+    const auto file = as_text(st.column(1));
+    if (!directory || !file || directory->empty() || file->empty()) continue;
+    std::string path = *directory + "/" + *file;
+    if (read.dates) store_date(st.column(2), st.column(3), path, index);
+    if (read.media) store_media({st.column(4), st.column(5), st.column(6), st.column(7), st.column(8)}, *file, path, index);
+    index.all_files.insert(std::move(path));
+  }
+}
+
+}  // namespace
+
+void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
+                      const std::string& asset_filter, AlbumIndex& index) {
+  const auto asset_cols = cols("ZASSET");
+  const auto attribute_cols = has(plain_tables, ATTRIBUTES) ? cols(std::string(ATTRIBUTES)) : std::vector<std::string>{};
+  const bool linked = has(attribute_cols, "ZASSET");
+  const bool offset_column = linked && has(attribute_cols, "ZTIMEZONEOFFSET");
+  const bool camera_column = linked && has(attribute_cols, "ZCAMERACAPTUREDEVICE");
+  const bool dates = has(asset_cols, "ZDATECREATED");
+
+  // The date read joins the attribute table only for the offset, the type read only for the
+  // camera; when both join alike (the usual case) one pass over ZASSET serves both.
+  if (offset_column == camera_column) {
+    run_read(db, {offset_column, dates, true}, asset_cols, offset_column, camera_column, asset_filter, index);
+  } else {
+    run_read(db, {offset_column, dates, false}, asset_cols, offset_column, camera_column, asset_filter, index);
+    run_read(db, {camera_column, false, true}, asset_cols, offset_column, camera_column, asset_filter, index);
+  }
+}
+
+}  // namespace ae

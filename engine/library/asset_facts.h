@@ -1,0 +1,16 @@
+#pragma once
+// The per-file reads of the library: every file, its capture time and its media types.
+#include <string>
+#include <vector>
+
+#include "engine/library/album_index.h"
+#include "engine/library/schema.h"
+
+namespace ae {
+
+// Fills all_files, dates, media and raw_combo from the ZASSET rows that pass the asset filter
+// (an SQL condition on alias "a", empty or starting with " AND ").
+void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
+                      const std::string& asset_filter, AlbumIndex& index);
+
+}  // namespace ae

@@ -1,0 +1,117 @@
+#include "engine/library/join_table.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/unicode.h"
+
+namespace ae {
+namespace {
+
+using KeySet = std::unordered_set<std::int64_t>;
+
+struct Candidate {
+  int hint_score;
+  std::size_t user_album_hits;
+  std::size_t rows;
+  JoinTable join;
+};
+
+KeySet read_keys(const Database& db, const std::string& sql) {
+  KeySet keys;
+  auto st = db.prepare(sql);
+  while (st.step())
+    if (const auto k = as_key(st.column(0))) keys.insert(*k);
+  return keys;
+}
+
+struct PairHash {
+  std::size_t operator()(const std::pair<std::int64_t, std::int64_t>& p) const {
+    return std::hash<std::int64_t>()(p.first * 1000003 ^ p.second);
+  }
+};
+
+using Column = std::vector<std::optional<std::int64_t>>;
+
+// Reads the given columns of every row; none on a database error.
+std::optional<std::vector<Column>> read_columns(const Database& db, const std::string& table,
+                                                const std::vector<std::string>& names) {
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < names.size(); ++i) sql += (i ? ", " : "") + _qi(names[i]);
+  sql += " FROM " + _qi(table);
+  std::vector<Column> columns(names.size());
+  try {
+    auto st = db.prepare(sql);
+    while (st.step())
+      for (std::size_t i = 0; i < names.size(); ++i) columns[i].push_back(as_key(st.column(static_cast<int>(i))));
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+  return columns;
+}
+
+// User-album hits of the pair, or none when the pair fails a test.
+std::optional<std::size_t> test_pair(const Column& albums, const Column& assets, const KeySet& album_keys,
+                                     const KeySet& asset_keys, const KeySet& user_albums) {
+  std::unordered_set<std::pair<std::int64_t, std::int64_t>, PairHash> pairs;
+  std::unordered_set<std::int64_t> album_values;
+  for (std::size_t r = 0; r < albums.size(); ++r) {
+    if (!albums[r] || !assets[r] || !album_keys.count(*albums[r]) || !asset_keys.count(*assets[r])) return std::nullopt;
+    pairs.emplace(*albums[r], *assets[r]);
+    album_values.insert(*albums[r]);
+  }
+  if (pairs.size() != albums.size()) return std::nullopt;
+  const auto hits = static_cast<std::size_t>(
+      std::count_if(album_values.begin(), album_values.end(), [&](std::int64_t a) { return user_albums.count(a) != 0; }));
+  if (!user_albums.empty() && hits == 0) return std::nullopt;
+  return hits;
+}
+
+int hint_score(const std::string& album_column, const std::string& asset_column) {
+  return (unicode::to_upper(album_column).ends_with("ALBUMS") ? 1 : 0) +
+         (unicode::to_upper(asset_column).ends_with("ASSETS") ? 1 : 0);
+}
+
+}  // namespace
+
+std::optional<JoinTable> find_join_table(const Database& db, const ColumnLister& cols) {
+  const KeySet album_keys = read_keys(db, "SELECT Z_PK FROM ZGENERICALBUM");
+  const KeySet asset_keys = read_keys(db, "SELECT Z_PK FROM ZASSET");
+  if (album_keys.empty() || asset_keys.empty()) return std::nullopt;
+  const KeySet user_albums =
+      read_keys(db, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = " + std::to_string(KIND_USER_ALBUM));
+
+  std::vector<Candidate> candidates;
+  for (const auto& table : _plain_tables(db)) {
+    if (!unicode::to_upper(table).starts_with("Z") || table == "ZASSET" || table == "ZGENERICALBUM") continue;
+    std::vector<std::string> names;
+    for (auto& c : cols(table))
+      if (!c.starts_with("Z_FOK")) names.push_back(c);
+    if (names.size() < 2 || names.size() > 4) continue;
+    const auto columns = read_columns(db, table, names);
+    if (!columns || columns->front().size() < 3) continue;
+    for (std::size_t a = 0; a < names.size(); ++a) {
+      for (std::size_t s = 0; s < names.size(); ++s) {
+        if (a == s) continue;
+        const auto hits = test_pair((*columns)[a], (*columns)[s], album_keys, asset_keys, user_albums);
+        if (!hits) continue;
+        candidates.push_back({hint_score(names[a], names[s]), *hits, columns->front().size(), {table, names[a], names[s]}});
+      }
+    }
+  }
+  if (candidates.empty()) return std::nullopt;
+
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+    return std::tie(x.hint_score, x.user_album_hits, x.rows) > std::tie(y.hint_score, y.user_album_hits, y.rows);
+  });
+  if (candidates.size() >= 2 && candidates[0].hint_score == 0 && candidates[1].hint_score == 0 &&
+      candidates[0].rows < 3 * candidates[1].rows) {
+    log(t("   ⚠ アルバム⇔写真の対応表を一意に特定できませんでした。", "   ⚠ Could not uniquely identify the album-asset table."));
+    return std::nullopt;
+  }
+  return candidates.front().join;
+}
+
+}  // namespace ae

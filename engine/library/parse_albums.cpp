@@ -1,0 +1,105 @@
+#include "engine/library/parse_albums.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/frame/app_dir.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/language.h"
+#include "engine/frame/names.h"
+#include "engine/library/album_names.h"
+#include "engine/library/asset_facts.h"
+#include "engine/library/join_table.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace {
+
+bool has(const std::vector<std::string>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string trash_filter(const std::vector<std::string>& cols, const std::string& alias) {
+  return has(cols, "ZTRASHEDSTATE") ? " AND " + alias + ".ZTRASHEDSTATE = 0" : "";
+}
+
+[[noreturn]] void give_up(const Database& db, std::string_view ja, std::string_view en) {
+  const auto dump = app_dir() / std::string(SCHEMA_DUMP);
+  dump_schema(db, dump);
+  const std::string where = platform::utf8(dump);
+  throw RunAborted(t(std::string(ja) + "\n   構造を " + where + " に書き出しました。このファイルを送ってください。",
+                     std::string(en) + "\n   Schema written to " + where + ". Please share this file."));
+}
+
+std::unordered_map<std::int64_t, AlbumNode> read_album_rows(const Database& db, const std::vector<std::string>& cols) {
+  const std::string parent = has(cols, "ZPARENTFOLDER") ? "g.ZPARENTFOLDER" : "NULL";
+  const std::string uuid = has(cols, "ZUUID") ? "g.ZUUID" : "NULL";
+  auto st = db.prepare("SELECT g.Z_PK, g.ZTITLE, g.ZKIND, " + parent + ", " + uuid +
+                       " FROM ZGENERICALBUM g WHERE 1" + trash_filter(cols, "g"));
+  std::unordered_map<std::int64_t, AlbumNode> nodes;
+  while (st.step()) {
+    const auto pk = as_key(st.column(0));
+    if (!pk) continue;
+    const auto uuid_text = as_text(st.column(4));
+    nodes[*pk] = AlbumNode{as_text(st.column(1)), as_key(st.column(2)), as_key(st.column(3)),
+                           uuid_text && !uuid_text->empty() ? *uuid_text : "pk" + std::to_string(*pk)};
+  }
+  return nodes;
+}
+
+struct Membership {
+  std::int64_t album;
+  std::optional<std::string> directory, file;
+};
+
+std::vector<Membership> read_memberships(const Database& db, const JoinTable& join,
+                                         const std::vector<std::string>& album_cols,
+                                         const std::vector<std::string>& asset_cols) {
+  auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME FROM " + _qi(join.table) +
+                       " j JOIN ZGENERICALBUM g ON g.Z_PK = j." + _qi(join.album_column) +
+                       " JOIN ZASSET a ON a.Z_PK = j." + _qi(join.asset_column) + " WHERE g.ZKIND = " +
+                       std::to_string(KIND_USER_ALBUM) + " AND g.ZTITLE IS NOT NULL" +
+                       trash_filter(asset_cols, "a") + trash_filter(album_cols, "g"));
+  std::vector<Membership> rows;
+  while (st.step())
+    if (const auto pk = as_key(st.column(0))) rows.push_back({*pk, as_text(st.column(1)), as_text(st.column(2))});
+  return rows;
+}
+
+}  // namespace
+
+AlbumIndex parse_albums(const std::filesystem::path& db_path) {
+  Database db(db_path);
+  const auto tables = _plain_tables(db);
+  if (!has(tables, "ZASSET") || !has(tables, "ZGENERICALBUM"))
+    give_up(db, "写真/アルバムの表(ZASSET/ZGENERICALBUM)が見つかりません。",
+            "Photo/album tables (ZASSET/ZGENERICALBUM) not found.");
+  const ColumnLister cols = [&db](const std::string& table) { return _table_cols(db, table); };
+  const auto join = find_join_table(db, cols);
+  if (!join)
+    give_up(db, "アルバム⇔写真の結合表を特定できませんでした。", "Could not identify the album-asset join table.");
+
+  const auto asset_cols = cols("ZASSET");
+  const auto album_cols = cols("ZGENERICALBUM");
+  AlbumNamer namer(read_album_rows(db, album_cols));
+  const auto memberships = read_memberships(db, *join, album_cols, asset_cols);
+
+  std::vector<std::int64_t> albums;
+  std::unordered_set<std::int64_t> seen;
+  for (const auto& m : memberships)
+    if (seen.insert(m.album).second) albums.push_back(m.album);
+  const auto paths = namer.name_albums(albums);
+
+  AlbumIndex index;
+  for (const auto& m : memberships) {
+    if (!m.directory || !m.file || m.directory->empty() || m.file->empty()) continue;
+    const auto path = paths.find(m.album);
+    if (path == paths.end()) continue;
+    index.albums[path->second].push_back(*m.directory + "/" + *m.file);
+    index.album_keys[path->second] = namer.node(m.album)->key;
+  }
+  read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), index);
+  return index;
+}
+
+}  // namespace ae

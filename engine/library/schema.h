@@ -1,0 +1,27 @@
+#pragma once
+// Looking up the tables and columns of a Photos library, and the schema dump for unknown layouts.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/library/sqlite_db.h"
+
+namespace ae {
+
+// Lists a table's column names; empty on any database error.
+using ColumnLister = std::function<std::vector<std::string>(const std::string& table)>;
+
+// True when the stored CREATE text is a virtual table's.
+bool _is_virtual_table_sql(const std::optional<std::string>& sql);
+
+// Ordinary tables in name order, without virtual tables, their shadow tables and sqlite_ tables.
+std::vector<std::string> _plain_tables(const Database& db);
+
+std::vector<std::string> _table_cols(const Database& db, const std::string& table);
+
+// Writes the structure of the tables that matter (and every virtual table) for a user to send in.
+void dump_schema(const Database& db, const std::filesystem::path& path);
+
+}  // namespace ae
