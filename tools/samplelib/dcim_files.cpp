@@ -1,0 +1,91 @@
+#include "tools/samplelib/dcim_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/samplelib/random_streams.h"
+#include "tools/samplelib/seeded_random.h"
+
+namespace samplelib {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t CHUNK = 1 << 20;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+[[noreturn]] void fail(const char* what, const fs::path& file) {
+  throw std::runtime_error(std::string("cannot ") + what + " " + file.string() + ": " + std::strerror(errno));
+}
+
+class ContentWriter {
+ public:
+  explicit ContentWriter(std::uint64_t seed) : seed_(seed), buffer_(CHUNK) {}
+
+  // The file's bytes depend only on the seed, its serial number and its name.
+  void write(const fs::path& file, std::uint64_t serial, std::uint64_t size) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "wb"));
+    if (!f) fail("create", file);
+    SeededRandom rng(derive_seed(seed_, serial));
+    const std::string header = "sample phone file " + file.filename().string() + "\n";
+    bool first = true;
+    for (std::uint64_t left = size; left > 0;) {
+      fill(rng);
+      if (first) std::memcpy(buffer_.data(), header.data(), std::min(header.size(), buffer_.size()));
+      first = false;
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_.size()));
+      if (std::fwrite(buffer_.data(), 1, n, f.get()) != n) fail("write", file);
+      left -= n;
+    }
+    if (std::fclose(f.release()) != 0) fail("write", file);
+  }
+
+ private:
+  void fill(SeededRandom& rng) {
+    for (std::size_t i = 0; i < buffer_.size(); i += sizeof(std::uint64_t)) {
+      // Little-endian whatever the machine, so that the bytes are the same everywhere.
+      const std::uint64_t v = rng.next();
+      for (std::size_t b = 0; b < sizeof v; ++b) buffer_[i + b] = static_cast<char>(v >> (8 * b));
+    }
+  }
+
+  std::uint64_t seed_;
+  std::vector<char> buffer_;
+};
+
+}  // namespace
+
+FileTotals write_dcim_files(const fs::path& root, const Library& library, std::uint64_t seed) {
+  ContentWriter writer(derive_seed(seed, static_cast<std::uint64_t>(Stream::file_contents)));
+  FileTotals totals;
+  std::string made_directory;
+  for (const Asset& a : library.assets) {
+    if (a.cloud_only) continue;
+    const fs::path folder = root / a.directory;
+    if (a.directory != made_directory) {
+      fs::create_directories(folder);
+      made_directory = a.directory;
+    }
+    const auto serial = static_cast<std::uint64_t>(a.pk) * 2;
+    writer.write(folder / a.filename, serial, a.size);
+    ++totals.files;
+    totals.bytes += a.size;
+    if (a.kind->live_pair) {
+      writer.write(folder / companion_filename(a), serial + 1, a.companion_size);
+      ++totals.files;
+      totals.bytes += a.companion_size;
+    }
+  }
+  return totals;
+}
+
+}  // namespace samplelib

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+
+#include "tools/samplelib/library_model.h"
+
+namespace samplelib {
+
+struct FileTotals {
+  std::int64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+// Writes the DCIM tree under `root`: a file for every item that is not cloud-only (items in the
+// trash included, as a phone keeps them until the trash is emptied), and the movie beside every
+// Live Photo. Contents are seeded noise behind a short readable header.
+FileTotals write_dcim_files(const std::filesystem::path& root, const Library& library, std::uint64_t seed);
+
+}  // namespace samplelib

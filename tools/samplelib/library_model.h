@@ -1,0 +1,63 @@
+#pragma once
+// The sample library held in memory: what the database writer and the DCIM writer both write.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/samplelib/media_kind.h"
+
+namespace samplelib {
+
+// ZGENERICALBUM.ZKIND values.
+inline constexpr int KIND_USER_ALBUM = 2;
+inline constexpr int KIND_FOLDER = 4000;
+inline constexpr int KIND_ROOT_FOLDER = 3999;
+
+struct Asset {
+  std::int64_t pk = 0;
+  const MediaKind* kind = nullptr;
+  std::string directory;  // DCIM/1xxAPPLE
+  std::string filename;   // IMG_nnnn.EXT
+  double date_created = 0;  // seconds since 2001-01-01 00:00:00 UTC
+  std::int64_t timezone_offset = 0;  // seconds east of UTC where it was taken
+  std::string_view timezone_name;
+  std::string uuid;
+  bool trashed = false;
+  bool cloud_only = false;
+  std::uint64_t size = 0;
+  std::uint64_t companion_size = 0;  // of the Live Photo movie, when kind->live_pair
+};
+
+struct Album {
+  std::int64_t pk = 0;
+  int kind = KIND_USER_ALBUM;
+  std::optional<std::string> title;
+  bool trashed = false;
+  std::optional<std::int64_t> parent;  // Z_PK of the enclosing folder
+  std::string uuid;
+  double creation_date = 0;
+};
+
+struct Membership {
+  std::int64_t album = 0;
+  std::int64_t asset = 0;
+};
+
+struct Library {
+  std::vector<Asset> assets;  // Z_PK = index + 1
+  std::vector<Album> albums;  // Z_PK = index + 1
+  // Grouped by album, in the order the join table receives them.
+  std::vector<Membership> memberships;
+
+  const Asset& asset(std::int64_t pk) const { return assets[static_cast<std::size_t>(pk - 1)]; }
+  const Album& album(std::int64_t pk) const { return albums[static_cast<std::size_t>(pk - 1)]; }
+};
+
+// DCIM/1xxAPPLE/IMG_nnnn.EXT
+std::string asset_path(const Asset& a);
+// The Live Photo movie's file name: the photo's with .MOV in place of its extension.
+std::string companion_filename(const Asset& a);
+
+}  // namespace samplelib

@@ -1,0 +1,59 @@
+// samplelib: writes a sample phone's media root for tests, benchmarks and the demo.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "tools/samplelib/sample_phone.h"
+
+namespace {
+
+void print_summary(const samplelib::Summary& s, bool show_albums) {
+  std::cout << "items " << s.items << " (trashed " << s.trashed_items << ", cloud-only " << s.cloud_only_items
+            << ", Live Photo pairs " << s.live_photo_pairs << ")\n"
+            << "user albums " << s.user_albums << ", folders " << s.folders << ", smart albums " << s.smart_albums
+            << ", join rows " << s.join_rows << "\n"
+            << "files " << s.files_written << ", bytes " << s.bytes_written << "\n";
+  if (!show_albums) return;
+  for (const samplelib::ExpectedAlbum& a : s.albums) {
+    std::cout << "  ";
+    for (const std::string& folder : a.folders) std::cout << folder << " / ";
+    std::cout << a.title << ": " << a.members.size() << "\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes a sample phone: PhotoData/Photos.sqlite and a matching DCIM tree."};
+  samplelib::Options o;
+  std::string out;
+  bool db_only = false;
+  bool show_albums = false;
+  app.add_option("--out", out, "Folder to write; must not exist or be empty")->required();
+  app.add_option("--seed", o.seed, "Seed; the same seed and options give the same bytes")->capture_default_str();
+  app.add_option("--items", o.items, "Photos and videos in the database")->capture_default_str();
+  app.add_option("--albums", o.albums, "User albums, the feature albums included")->capture_default_str();
+  app.add_option("--folders", o.folders, "Album folders, the feature folders included")->capture_default_str();
+  app.add_option("--depth", o.depth, "Nesting depth of generated folders, 1 to 3")->capture_default_str();
+  app.add_option("--memberships", o.memberships, "Album membership rows; 0 gives three per album")->capture_default_str();
+  app.add_option("--min-size", o.min_size, "Smallest file size in bytes")->capture_default_str();
+  app.add_option("--max-size", o.max_size, "Largest file size in bytes")->capture_default_str();
+  app.add_option("--cloud-only", o.cloud_only_fraction, "Share of items with no file in DCIM")->capture_default_str();
+  app.add_option("--trashed", o.trashed_fraction, "Share of items in the trash")->capture_default_str();
+  app.add_option("--files-per-folder", o.files_per_folder, "Files per DCIM/1xxAPPLE folder")->capture_default_str();
+  app.add_option("--join-number", o.join_table_number, "The n of the join table Z_<n>ASSETS")->capture_default_str();
+  app.add_flag("--db-only", db_only, "Write the database only, no DCIM files");
+  app.add_flag("--show-albums", show_albums, "List the albums a reader should find, with their member counts");
+  CLI11_PARSE(app, argc, argv);
+  o.write_files = !db_only;
+
+  try {
+    print_summary(samplelib::write_sample_phone(out, o), show_albums);
+  } catch (const std::exception& e) {
+    std::cerr << "samplelib: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

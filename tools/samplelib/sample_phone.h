@@ -1,0 +1,79 @@
+#pragma once
+// Writes a sample phone's media root: PhotoData/Photos.sqlite and the DCIM tree that goes with it.
+//
+// Every sample holds the same set of feature albums and folders (see feature_albums.cpp) so that
+// tests and the demo can rely on their titles; the options add generated items, albums and folders
+// around them. The same options give the same bytes, database and files alike.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace samplelib {
+
+struct Options {
+  std::uint64_t seed = 1;
+  // Photos and videos in the database (Live Photo companion movies come on top, as files only).
+  std::int64_t items = 40;
+  // User albums and album folders in total, feature ones included; at least feature_album_count()
+  // and feature_folder_count().
+  std::int64_t albums = 20;
+  std::int64_t folders = 6;
+  // How deep the generated folders nest (1 to 3); the feature folders always reach three levels.
+  int depth = 3;
+  // Membership rows of user albums in total; 0 gives three per album that has members.
+  std::int64_t memberships = 0;
+  // Size of every file in bytes, drawn from [min_size, max_size].
+  std::uint64_t min_size = 2 * 1024;
+  std::uint64_t max_size = 16 * 1024;
+  // Share of the items that exist only in the cloud (no file in DCIM) and that are in the trash;
+  // when above 0, at least one item of each.
+  double cloud_only_fraction = 0.1;
+  double trashed_fraction = 0.05;
+  // Files per DCIM/1xxAPPLE folder before the next one starts.
+  std::int64_t files_per_folder = 1000;
+  // The number in the join table's name, Z_<n>ASSETS.
+  int join_table_number = 28;
+  // False writes the database only, no DCIM tree.
+  bool write_files = true;
+};
+
+// The feature albums and folders that every sample holds.
+std::int64_t feature_album_count();
+std::int64_t feature_folder_count();
+
+// A user album that is not in the trash, as a reader of the database should find it.
+struct ExpectedAlbum {
+  std::int64_t pk = 0;
+  std::string uuid;
+  std::string title;
+  // Titles of the enclosing folders, top-most first: untitled folders contribute nothing, and the
+  // walk stops at a folder in the trash.
+  std::vector<std::string> folders;
+  // DCIM/1xxAPPLE/IMG_n.EXT of every member not in the trash, in membership order.
+  std::vector<std::string> members;
+};
+
+struct Summary {
+  std::int64_t items = 0;
+  std::int64_t trashed_items = 0;
+  std::int64_t cloud_only_items = 0;
+  std::int64_t live_photo_pairs = 0;
+  std::int64_t user_albums = 0;  // trashed ones included
+  std::int64_t folders = 0;      // trashed ones included
+  std::int64_t smart_albums = 0;
+  std::int64_t join_rows = 0;    // smart-album rows included
+  std::int64_t files_written = 0;
+  std::uint64_t bytes_written = 0;
+  // Items per kind of media, keyed by the names of media_kind.h (photo, live_photo, ...).
+  std::map<std::string, std::int64_t> items_by_kind;
+  // In database order.
+  std::vector<ExpectedAlbum> albums;
+};
+
+// Writes the sample into `out`, which must not exist or be empty. Throws std::invalid_argument for
+// bad options and std::runtime_error for file or database failures.
+Summary write_sample_phone(const std::filesystem::path& out, const Options& options);
+
+}  // namespace samplelib

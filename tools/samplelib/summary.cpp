@@ -1,0 +1,53 @@
+#include "tools/samplelib/summary.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace samplelib {
+namespace {
+
+// Titles of the live, titled folders above an album, top-most first.
+std::vector<std::string> enclosing_folders(const Library& library, const Album& album) {
+  std::vector<std::string> titles;
+  for (auto parent = album.parent; parent;) {
+    const Album& folder = library.album(*parent);
+    if (folder.kind != KIND_FOLDER || folder.trashed) break;
+    if (folder.title && !folder.title->empty()) titles.push_back(*folder.title);
+    parent = folder.parent;
+  }
+  std::ranges::reverse(titles);
+  return titles;
+}
+
+}  // namespace
+
+Summary summarize(const Library& library) {
+  Summary s;
+  s.items = static_cast<std::int64_t>(library.assets.size());
+  for (const Asset& a : library.assets) {
+    s.trashed_items += a.trashed;
+    s.cloud_only_items += a.cloud_only;
+    s.live_photo_pairs += a.kind->live_pair && !a.cloud_only;
+    ++s.items_by_kind[std::string(a.kind->name)];
+  }
+
+  std::unordered_map<std::int64_t, std::size_t> expected_index;
+  for (const Album& a : library.albums) {
+    if (a.kind == KIND_USER_ALBUM) ++s.user_albums;
+    else if (a.kind == KIND_FOLDER) ++s.folders;
+    else if (a.kind != KIND_ROOT_FOLDER) ++s.smart_albums;
+    if (a.kind != KIND_USER_ALBUM || a.trashed || !a.title) continue;
+    expected_index[a.pk] = s.albums.size();
+    s.albums.push_back({a.pk, a.uuid, *a.title, enclosing_folders(library, a), {}});
+  }
+
+  s.join_rows = static_cast<std::int64_t>(library.memberships.size());
+  for (const Membership& m : library.memberships) {
+    const auto found = expected_index.find(m.album);
+    const Asset& asset = library.asset(m.asset);
+    if (found != expected_index.end() && !asset.trashed) s.albums[found->second].members.push_back(asset_path(asset));
+  }
+  return s;
+}
+
+}  // namespace samplelib
