@@ -1,0 +1,74 @@
+#include "engine/backup/path_guards.h"
+
+#include <ranges>
+#include <system_error>
+
+#include "engine/backup/link_guards.h"
+#include "engine/platform/path_forms.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A NUL cannot be part of a name on any platform; the system would cut the path short there.
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// The candidate lies under the root as written, and still does once links on both sides are
+// followed: that catches a link inside the root that leads out of it.
+bool contained(const fs::path& candidate, const fs::path& abs_root) {
+  return platform::lies_under(candidate, abs_root) &&
+         platform::lies_under(platform::resolved_form(candidate), platform::resolved_form(abs_root));
+}
+
+}  // namespace
+
+std::optional<fs::path> safe_cache_path(const fs::path& cache, std::string_view rel) {
+  if (rel.empty() || has_nul(rel) || rel.find('\\') != std::string_view::npos) return std::nullopt;
+  try {
+    const fs::path abs_cache = platform::absolute_form(cache);
+    fs::path joined = abs_cache;
+    for (const auto piece : std::views::split(rel, '/')) {
+      const std::string_view segment(piece.begin(), piece.end());
+      if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+      joined /= platform::from_utf8(segment);
+    }
+    fs::path candidate = platform::absolute_form(joined);
+    if (!contained(candidate, abs_cache)) return std::nullopt;
+    return candidate;
+  } catch (const std::system_error&) {
+    return std::nullopt;  // not representable as a path here, or no working directory
+  }
+}
+
+std::optional<fs::path> safe_under_root(const fs::path& root, std::string_view rel) {
+  if (rel.empty() || has_nul(rel)) return std::nullopt;
+  try {
+    const fs::path rel_path = platform::from_utf8(rel);
+    // A drive letter (also "C:name"), a UNC share or a leading separator would replace the root
+    // on joining.
+    if (rel_path.has_root_path()) return std::nullopt;
+    const fs::path abs_root = platform::absolute_form(root);
+    fs::path candidate = platform::absolute_form(abs_root / rel_path);
+    if (!contained(candidate, abs_root)) return std::nullopt;
+    return candidate;
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<fs::path> safe_managed_path(const fs::path& root, std::string_view rel) {
+  std::optional<fs::path> candidate = safe_under_root(root, rel);
+  if (!candidate) return std::nullopt;
+  try {
+    if (has_linkish_ancestor(*candidate, platform::absolute_form(root))) return std::nullopt;
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  return candidate;
+}
+
+std::string _pkey(const fs::path& path) { return platform::case_key(platform::absolute_form(path)); }
+
+}  // namespace ae

@@ -1,0 +1,89 @@
+#include "engine/platform/path_forms.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "engine/platform/paths.h"
+
+#ifdef _WIN32
+#include "engine/platform/win32_file.h"
+#endif
+
+namespace ae::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The system's real-path query for a name that exists.
+std::optional<fs::path> real_path(const fs::path& p) {
+#ifdef _WIN32
+  // std::filesystem on this platform does not follow junctions; the handle's final path does.
+  const win32::FileHandle h = win32::open_for_attributes(p, true);
+  if (!h.valid()) return std::nullopt;
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h.get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::nullopt;
+    const bool fits = n < buf.size();
+    buf.resize(n);  // when it did not fit, n is the size needed
+    if (fits) break;
+  }
+  if (buf.starts_with(L"\\\\?\\UNC\\")) return fs::path(L"\\\\" + buf.substr(8));
+  if (buf.starts_with(L"\\\\?\\")) return fs::path(buf.substr(4));
+  return fs::path(buf);
+#else
+  std::error_code ec;
+  fs::path real = fs::canonical(p, ec);
+  if (ec) return std::nullopt;
+  return real;
+#endif
+}
+
+// The path's elements (root name, root directory, names) without the empty one that a trailing
+// separator leaves.
+std::vector<fs::path> segments(const fs::path& p) {
+  std::vector<fs::path> out;
+  for (const fs::path& e : p)
+    if (!e.empty()) out.push_back(e);
+  return out;
+}
+
+}  // namespace
+
+fs::path absolute_form(const fs::path& p) {
+  fs::path abs = (p.empty() ? fs::current_path() : fs::absolute(p)).lexically_normal();
+  if (!abs.has_filename() && abs.has_relative_path()) abs = abs.parent_path();
+  return abs;
+}
+
+fs::path resolved_form(const fs::path& p) {
+  const fs::path abs = absolute_form(p);
+  // Walk up from the whole path to the longest part that exists and resolves; most paths asked
+  // about exist, or all but their last name does.
+  std::vector<fs::path> rest;
+  for (fs::path existing = abs;; existing = existing.parent_path()) {
+    std::error_code ec;
+    if (fs::exists(fs::status(existing, ec))) {
+      if (std::optional<fs::path> real = real_path(existing)) {
+        for (auto it = rest.rbegin(); it != rest.rend(); ++it) *real /= *it;
+        return *real;
+      }
+    }
+    if (!existing.has_relative_path()) return abs;
+    rest.push_back(existing.filename());
+  }
+}
+
+std::string case_key(const fs::path& p) { return normcase(utf8(p)); }
+
+bool lies_under(const fs::path& path, const fs::path& root) {
+  if (path.is_absolute() != root.is_absolute()) return false;
+  const std::vector<fs::path> ps = segments(from_utf8(case_key(path)));
+  const std::vector<fs::path> rs = segments(from_utf8(case_key(root)));
+  return rs.size() <= ps.size() && std::equal(rs.begin(), rs.end(), ps.begin());
+}
+
+}  // namespace ae::platform

@@ -1,0 +1,30 @@
+#pragma once
+// The written forms of a path that the guards compare: absolute, resolved and case-normalized,
+// with Windows drives, UNC shares, letter case and both separators taken into account.
+#include <filesystem>
+#include <string>
+
+namespace ae::platform {
+
+// The path made absolute against the working directory and normalized without consulting the
+// disk: repeated separators collapse, "." segments drop out, a ".." segment removes the one before
+// it (and is dropped at the top), no trailing separator is kept, and on Windows every "/" becomes
+// "\". Throws std::filesystem::filesystem_error when the working directory is needed and cannot be
+// read.
+std::filesystem::path absolute_form(const std::filesystem::path& p);
+
+// The absolute form with every link and junction in the part of the path that exists followed to
+// its target; the part that does not exist yet, or that the system cannot resolve, is appended
+// unchanged. Throws as absolute_form does.
+std::filesystem::path resolved_form(const std::filesystem::path& p);
+
+// The text by which two paths are compared: on Windows lower case with "\" as the only separator,
+// elsewhere the path's own text.
+std::string case_key(const std::filesystem::path& p);
+
+// Whether the segments of `root` are a leading run of the segments of `path` (equal paths
+// included), compared through case_key. Both are expected in absolute form. Paths on different
+// drives, or an absolute and a relative one, never lie under each other.
+bool lies_under(const std::filesystem::path& path, const std::filesystem::path& root);
+
+}  // namespace ae::platform
