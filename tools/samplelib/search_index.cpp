@@ -16,6 +16,7 @@ void write_search_shadow_tables(Database& db, const Library& library) {
           "CREATE TABLE " + shadow("docsize") + " (id INTEGER PRIMARY KEY, sz BLOB);\n"
           "CREATE TABLE " + shadow("config") + " (k PRIMARY KEY, v) WITHOUT ROWID;\n"
           "INSERT INTO " + shadow("data") + " VALUES (1, x'000000000101');\n"
+          "INSERT INTO " + shadow("idx") + " VALUES (1, x'', 2);\n"
           "INSERT INTO " + shadow("config") + " VALUES ('version', 4);\n");
   Statement content(db, "INSERT INTO " + shadow("content") + " VALUES (?, ?, ?)");
   Statement docsize(db, "INSERT INTO " + shadow("docsize") + " VALUES (?, x'0101')");

@@ -1,0 +1,112 @@
+// The DCIM tree beside the database, and the bytes of both from one seed.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "tests/samplelib/sqlite_query.h"
+#include "tests/support/temp_dir.h"
+#include "tools/samplelib/sample_phone.h"
+
+namespace samplelib::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under a folder, by its '/'-separated path relative to the folder.
+std::map<std::string, std::string> tree_contents(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).generic_string()] = ae::test::read_file(e.path());
+  }
+  return files;
+}
+
+Options small_options(std::uint64_t seed) {
+  Options o;
+  o.seed = seed;
+  o.items = 70;
+  o.albums = 30;
+  o.folders = 12;
+  o.files_per_folder = 25;
+  o.min_size = 100;
+  o.max_size = 3000;
+  return o;
+}
+
+TEST(SampleBytes, SameSeedGivesTheSameBytesAnotherSeedOtherBytes) {
+  ae::test::TempDir dir;
+  write_sample_phone(dir / "a", small_options(7));
+  write_sample_phone(dir / "b", small_options(7));
+  write_sample_phone(dir / "c", small_options(8));
+  const auto a = tree_contents(dir / "a"), b = tree_contents(dir / "b"), c = tree_contents(dir / "c");
+
+  ASSERT_TRUE(a.contains("PhotoData/Photos.sqlite"));
+  EXPECT_GT(a.size(), 50u);
+  EXPECT_TRUE(a == b);  // every path and every byte; a failure would print megabytes otherwise
+  EXPECT_NE(a.at("PhotoData/Photos.sqlite"), c.at("PhotoData/Photos.sqlite"));
+  ASSERT_TRUE(c.contains("DCIM/100APPLE/IMG_0001.HEIC"));
+  EXPECT_NE(a.at("DCIM/100APPLE/IMG_0001.HEIC"), c.at("DCIM/100APPLE/IMG_0001.HEIC"));
+}
+
+// Every item that is on the phone has its file (items in the trash included), Live Photos have their
+// movie beside them, cloud-only items have nothing, and nothing else lies in DCIM.
+TEST(SampleFiles, DcimAgreesWithTheDatabase) {
+  ae::test::TempDir dir;
+  const Options o = small_options(3);
+  const Summary summary = write_sample_phone(dir / "phone", o);
+  const auto files = tree_contents(dir / "phone" / "DCIM");
+
+  ReadConnection db(dir / "phone" / "PhotoData" / "Photos.sqlite");
+  std::set<std::string> expected, cloud_only, directories;
+  long long pairs = 0;
+  for (const Row& r : db.query("SELECT ZDIRECTORY, ZFILENAME, ZCLOUDLOCALSTATE, ZKINDSUBTYPE = 2 FROM ZASSET")) {
+    const std::string dir_in_dcim = r[0]->substr(std::string("DCIM/").size());
+    const std::string path = dir_in_dcim + "/" + *r[1];
+    directories.insert(dir_in_dcim);
+    if (*r[2] == "0") {
+      cloud_only.insert(path);
+      continue;
+    }
+    expected.insert(path);
+    if (*r[3] == "1") {
+      const std::string movie = path.substr(0, path.rfind('.')) + ".MOV";
+      EXPECT_EQ(db.number("SELECT count(*) FROM ZASSET WHERE ZDIRECTORY || '/' || ZFILENAME = 'DCIM/" + movie + "'"), 0)
+          << "a Live Photo's movie is no item of its own: " << movie;
+      expected.insert(movie);
+      ++pairs;
+    }
+  }
+  std::set<std::string> found;
+  std::uint64_t bytes = 0;
+  for (const auto& [path, content] : files) {
+    found.insert(path);
+    bytes += content.size();
+    EXPECT_GE(content.size(), o.min_size) << path;
+    EXPECT_LE(content.size(), o.max_size) << path;
+  }
+  EXPECT_EQ(found, expected);
+  for (const std::string& path : cloud_only) EXPECT_FALSE(files.contains(path)) << path;
+
+  EXPECT_EQ(directories, (std::set<std::string>{"100APPLE", "101APPLE", "102APPLE"}));
+  EXPECT_EQ(static_cast<long long>(cloud_only.size()), summary.cloud_only_items);
+  EXPECT_GT(summary.cloud_only_items, 0);
+  EXPECT_EQ(pairs, summary.live_photo_pairs);
+  EXPECT_GT(pairs, 0);
+  EXPECT_EQ(static_cast<long long>(files.size()), summary.files_written);
+  EXPECT_EQ(bytes, summary.bytes_written);
+}
+
+TEST(SampleFiles, DatabaseOnlyWritesNoDcim) {
+  ae::test::TempDir dir;
+  Options o = small_options(3);
+  o.write_files = false;
+  const Summary summary = write_sample_phone(dir / "phone", o);
+  EXPECT_TRUE(fs::exists(dir / "phone" / "PhotoData" / "Photos.sqlite"));
+  EXPECT_FALSE(fs::exists(dir / "phone" / "DCIM"));
+  EXPECT_EQ(summary.files_written, 0);
+}
+
+}  // namespace
+}  // namespace samplelib::test
