@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/process.h"
+#include "tests/support/sql_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ae {
+namespace {
+namespace fs = std::filesystem;
+
+// The program copied into a folder of its own, so that its application data directory (beside
+// the executable) belongs to this test alone.
+class CommandLine : public ::testing::Test {
+ protected:
+  CommandLine() {
+    fs::create_directories(app_);
+    fs::copy_file(ALBUM_EXPORT_PATH, program_);
+  }
+  test::ProcessResult run(const std::vector<std::string>& args) { return test::run_program(program_, args, dir_.path()); }
+
+  test::TempDir dir_;
+  fs::path app_ = dir_ / "app";
+  fs::path program_ = app_ / "album_export";
+};
+
+// Six photos: one in two albums, one in none; albums whose names sort differently by code point
+// than by letter.
+fs::path write_library(const fs::path& file) {
+  std::string sql = test::BASE_SCHEMA;
+  for (int i = 1; i <= 6; ++i) sql += test::asset_sql(i, "IMG_000" + std::to_string(i) + ".HEIC");
+  sql += "UPDATE ZASSET SET ZKIND = 1, ZKINDSUBTYPE = 102 WHERE Z_PK = 6;";
+  sql += test::album_sql(10, "beach", 2, std::nullopt, "K-10") + test::album_sql(11, "Beach", 2, std::nullopt, "K-11") +
+         test::album_sql(12, "家族", 2, std::nullopt, "K-12") + test::album_sql(13, "_Stuff", 2, std::nullopt, "K-13") +
+         test::album_sql(14, "Travel", 4000, std::nullopt, "K-14") + test::album_sql(15, "2024", 2, 14, "K-15");
+  for (const auto& [album, asset] : std::vector<std::pair<int, int>>{{10, 1}, {11, 2}, {12, 3}, {12, 1}, {13, 4}, {15, 6}})
+    sql += test::member_sql(album, asset);
+  test::exec_sql(file, sql);
+  return file;
+}
+
+TEST_F(CommandLine, ReviewListsAlbumsInCodePointOrder) {
+  const auto db = write_library(dir_ / "Photos.sqlite");
+  const auto r = run({"--db", db.string(), "--list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "[1/4] 手元の写真データベースを使用: " + db.string() +
+                "\n"
+                "[2/4] アルバムを解析中…\n"
+                "   ⚠ 名前が重複するため『Beach』を『Beach_K11』として保存します\n"
+                "   アルバム 5 件 / 写真・動画 6 個（どのアルバムにも無い: 1）\n"
+                "     📁 Beach_K11  (1)\n"
+                "     📁 Travel/2024  (1)\n"
+                "     📁 _Stuff  (1)\n"
+                "     📁 beach  (1)\n"
+                "     📁 家族  (2)\n"
+                "   メディアタイプ（iPhoneの『メディアタイプ』画面の件数と見比べてください）\n"
+                "     🏷 画面録画: 0\n"
+                "     🏷 スローモーション: 1\n"
+                "     🏷 タイムラプス: 0\n"
+                "     🏷 ビデオ: 1\n"
+                "     🏷 スクリーンショット: 0\n"
+                "     🏷 パノラマ: 0\n"
+                "     🏷 アニメーション: 0\n"
+                "     🏷 ポートレート: 0\n"
+                "     🏷 Live Photos: 0\n"
+                "     🏷 セルフィー: 0\n"
+                "\n"
+                "--list のためここで終了。問題なければ --out を付けて本実行してください。\n");
+  // Without --out the diagnostics file goes into the application data directory.
+  EXPECT_TRUE(fs::exists(app_ / "_メディアタイプ診断.txt"));
+}
+
+TEST_F(CommandLine, EnglishTextsWithLangEn) {
+  const auto db = write_library(dir_ / "Photos.sqlite");
+  const fs::path out = dir_ / "out";
+  const auto r = run({"--db", db.string(), "--list", "--lang", "en", "--out", out.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"[1/4] Using local Photos database: ", "[2/4] Reading albums…\n",
+                           "   ⚠ name clash: saving 'Beach' as 'Beach_K11'\n",
+                           "   5 albums / 6 photos & videos (not in any album: 1)\n", "     🏷 Slo-mo: 1\n",
+                           "\nStopping here because of --list. Run again with --out to back up.\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  // With --out the diagnostics file goes there, in the run's language, and nowhere else.
+  EXPECT_TRUE(fs::exists(out / "_media_type_diagnostics.txt"));
+  EXPECT_FALSE(fs::exists(app_ / "_media_type_diagnostics.txt"));
+}
+
+TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "album_export: error: --out を指定してください（例: --out D:\\iPhoneAlbums）\n"},
+      {{"--lang", "en"}, "album_export: error: --out を指定してください（例: --out D:\\iPhoneAlbums）\n"},
+      {{"--bogus"}, "album_export: error: "},
+      {{"--list", "--db"}, "album_export: error: "},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("usage: album_export [-h] [--out TEXT] [--cache TEXT] [--list]")) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CommandLine, HelpShowsTheJapaneseTexts) {
+  const auto r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* text : {"出力先フォルダ（例: D:\\iPhoneAlbums）", "写真の実体置き場（省略時 出力先\\_cache_DCIM）※出力先と同じドライブに",
+                           "表示言語 / language: ja or en", "--fast-rescan", "--prune"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(CommandLine, DatabaseProblemsEndWithStatusOne) {
+  const fs::path missing = dir_ / "nowhere" / "Photos.sqlite";
+  auto r = run({"--db", missing.string(), "--list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "写真/アルバムの表(ZASSET/ZGENERICALBUM)が見つかりません。\n   構造を " + (app_ / "schema_dump.txt").string() +
+                       " に書き出しました。このファイルを送ってください。\n");
+  EXPECT_TRUE(fs::exists(app_ / "schema_dump.txt"));
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
+
+  test::write_file(dir_ / "junk.sqlite", std::string(2048, 'j'));
+  r = run({"--db", (dir_ / "junk.sqlite").string(), "--list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "file is not a database\n");
+}
+
+TEST_F(CommandLine, NoPhoneSupportYetIsSaidPlainly) {
+  const auto r = run({"--list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--db"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace ae
