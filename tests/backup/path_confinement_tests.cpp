@@ -115,6 +115,8 @@ TEST_F(Confinement, UnderRootSettlesRelativePathsLexically) {
     else
       EXPECT_EQ(got, std::nullopt) << c.rel;
   }
+  // An absolute path is refused even when it names a place inside the root.
+  EXPECT_EQ(safe_under_root(root, platform::utf8(root / "Album")), std::nullopt);
 }
 
 TEST_F(Confinement, ManagedPathRefusesLinksBetweenRootAndTarget) {
