@@ -1,0 +1,117 @@
+#pragma once
+// Runs the simulated phone (devsim) for a test: one process for the whole test, on a fresh socket
+// in a fresh 0700 folder, with USBMUXD_SOCKET_ADDRESS pointing at it, and its control channel as
+// C++ calls. The process is stopped when the object goes, also when the test fails or throws, and
+// dies with the test process if that is killed.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace ae::test {
+
+struct SimPhone {
+  SimPhone(std::filesystem::path root_folder, std::string udid_ = {}, std::string name_ = {}, std::string ios_ = {})
+      : root(std::move(root_folder)), udid(std::move(udid_)), name(std::move(name_)), ios(std::move(ios_)) {}
+  std::filesystem::path root;  // the phone's media root (DCIM, PhotoData, ...)
+  std::string udid;            // empty: devsim's default for its position
+  std::string name;            // empty: "Test iPhone", "Test iPhone 2", ...
+  std::string ios;             // empty: 16.7.2
+};
+
+enum class SimFileOp { stat, open, read, readdir };
+
+class Devsim {
+ public:
+  // `faults` are control commands applied for the whole run (devsim's --fault).
+  explicit Devsim(std::vector<SimPhone> phones, std::vector<std::string> faults = {});
+  ~Devsim();
+  Devsim(const Devsim&) = delete;
+  Devsim& operator=(const Devsim&) = delete;
+
+  const std::string& udid(size_t phone = 0) const { return udids_.at(phone); }
+  const std::filesystem::path& socket_path() const { return socket_; }
+  pid_t pid() const { return pid_; }
+  // devsim's own output so far (for failure messages).
+  std::string log() const;
+
+  // The cable. Unplug closes every device connection, sends Detached, lists no phone and refuses
+  // Connect; a replug attaches the phone under a new DeviceID.
+  void unplug(size_t phone = 0);
+  void unplug_after_bytes(uint64_t payload_bytes, size_t phone = 0);
+  void unplug_after_requests(uint64_t requests, const std::string& kind = "", size_t phone = 0);
+  void replug(size_t phone = 0);
+  void replug_after(std::chrono::milliseconds delay, size_t phone = 0);
+  bool attached(size_t phone = 0);
+  uint32_t device_id(size_t phone = 0);
+
+  // Service faults; `kind` names a request as the counters do ("afc.FileRefRead", "lockdown.GetValue").
+  void cut_after_bytes(uint64_t payload_bytes, size_t phone = 0);
+  void stall(const std::string& kind, std::chrono::milliseconds duration = {}, size_t phone = 0);
+  void release_stalls(size_t phone = 0);
+  void short_file(const std::string& path, uint64_t readable_bytes, size_t phone = 0);
+  void fail(SimFileOp op, const std::string& path, uint64_t afc_status, size_t phone = 0);
+  void refuse_pair_record(size_t phone = 0);
+  void refuse_session(const std::string& lockdown_error = "InvalidHostID", size_t phone = 0);
+  void trust(size_t phone = 0);
+  void throttle(uint64_t bytes_per_second, size_t phone = 0);
+  void clear_faults(size_t phone = 0);
+
+  // Requests by kind, "connections.opened"/"connections.closed", "afc.read_payload_bytes", ...
+  std::map<std::string, uint64_t> counters(size_t phone = 0);
+  uint64_t counter(const std::string& name, size_t phone = 0);
+  std::map<std::string, uint64_t> mux_counters();
+
+  // Sends one control line; throws std::runtime_error on an "error" reply. Returns the text after "ok".
+  std::string command(const std::string& line);
+
+ private:
+  void start(const std::vector<SimPhone>& phones, const std::vector<std::string>& faults);
+  void stop() noexcept;
+  std::string phone_word(size_t phone) const { return std::to_string(phone); }
+
+  TempDir dir_;
+  std::filesystem::path socket_;
+  std::filesystem::path control_;
+  std::vector<std::string> udids_;
+  pid_t pid_ = -1;
+  int control_fd_ = -1;
+  std::optional<std::string> previous_address_;
+  bool address_set_ = false;
+};
+
+// Polls `condition` every few milliseconds until it holds or `limit` passes; true if it held.
+// Real time on purpose: it waits for another process, not for the engine's clock.
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A small phone folder: DCIM/100APPLE with the given files (name to bytes) and a
+// PhotoData/Photos.sqlite holding `database` as plain bytes.
+void write_small_phone(const std::filesystem::path& root, const std::map<std::string, std::string>& dcim_files,
+                       const std::string& database = "not really a database");
+
+// Deterministic pseudo-random bytes, different for different seeds.
+std::string pattern_bytes(size_t size, uint32_t seed);
+
+// A GoogleTest fixture owning one devsim for the test.
+class DevsimTest : public ::testing::Test {
+ protected:
+  Devsim& start_devsim(std::vector<SimPhone> phones, std::vector<std::string> faults = {});
+  Devsim& devsim() { return *devsim_; }
+  void TearDown() override { devsim_.reset(); }
+
+ private:
+  std::unique_ptr<Devsim> devsim_;
+};
+
+}  // namespace ae::test

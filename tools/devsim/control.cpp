@@ -1,0 +1,244 @@
+#include "tools/devsim/control.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/devsim/confine.h"
+
+namespace devsim {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Words {
+ public:
+  explicit Words(const std::string& line) : line_(line) {}
+  bool done() {
+    skip_blanks();
+    return pos_ >= line_.size();
+  }
+  std::string next(const char* what) {
+    skip_blanks();
+    if (pos_ >= line_.size()) throw CommandError(std::string("missing ") + what);
+    size_t end = line_.find_first_of(" \t", pos_);
+    if (end == std::string::npos) end = line_.size();
+    std::string word = line_.substr(pos_, end - pos_);
+    pos_ = end;
+    return word;
+  }
+  uint64_t number(const char* what) {
+    const std::string word = next(what);
+    uint64_t value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || end != word.data() + word.size()) throw CommandError(std::string("bad ") + what + ": " + word);
+    return value;
+  }
+  // Everything left on the line (a path may hold blanks).
+  std::string rest(const char* what) {
+    skip_blanks();
+    if (pos_ >= line_.size()) throw CommandError(std::string("missing ") + what);
+    std::string out = line_.substr(pos_);
+    pos_ = line_.size();
+    return out;
+  }
+  void finish() {
+    if (!done()) throw CommandError("unexpected " + next("word"));
+  }
+
+ private:
+  void skip_blanks() {
+    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+  }
+  const std::string& line_;
+  size_t pos_ = 0;
+};
+
+Phone& phone_arg(Sim& sim, Words& words) {
+  const std::string word = words.next("phone (index or UDID)");
+  Phone* phone = sim.phone_by_name_or_index(word);
+  if (!phone) throw CommandError("no phone " + word);
+  return *phone;
+}
+
+std::string path_arg(Words& words) {
+  std::optional<std::string> relative = relative_form(words.rest("path"));
+  if (!relative) throw CommandError("path climbs out with ..");
+  return *relative;
+}
+
+std::string counters_line(const std::map<std::string, uint64_t>& counters) {
+  std::string out = "ok";
+  for (const auto& [name, value] : counters) out += " " + name + "=" + std::to_string(value);
+  return out;
+}
+
+std::string unplug(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  std::string when = w.done() ? "now" : w.next("when");
+  uint64_t count = 0;
+  std::string kind;
+  if (when == "after-bytes" || when == "after-requests") {
+    count = w.number("count");
+    if (when == "after-requests" && !w.done()) {
+      kind = w.next("kind");
+      if (kind == "replug-after") throw CommandError("give the request kind before replug-after");
+    }
+  } else if (when != "now") {
+    throw CommandError("unplug when? now, after-bytes N or after-requests N [kind]");
+  }
+  std::optional<milliseconds> replug;
+  if (!w.done()) {
+    if (w.next("replug-after") != "replug-after") throw CommandError("expected replug-after MS");
+    replug = milliseconds(w.number("milliseconds"));
+  }
+  w.finish();
+  Faults& f = phone.faults;
+  if (when == "now") {
+    sim.unplug(phone, replug);
+  } else if (when == "after-bytes") {
+    f.unplug_after_bytes = count;
+    f.replug_after = replug;
+  } else {
+    if (count == 0) throw CommandError("after-requests needs a count of at least 1");
+    f.unplug_after_requests = count;
+    f.unplug_kind = kind;
+    f.replug_after = replug;
+  }
+  return "ok";
+}
+
+std::string replug(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  if (w.done()) {
+    sim.plug(phone);
+    return "ok device-id=" + std::to_string(phone.device_id);
+  }
+  if (w.next("after") != "after") throw CommandError("expected: replug PHONE [after MS]");
+  const milliseconds delay(w.number("milliseconds"));
+  w.finish();
+  sim.replug_later(phone, delay);
+  return "ok";
+}
+
+std::string cut(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  if (w.next("after-bytes") != "after-bytes") throw CommandError("expected: cut PHONE after-bytes N");
+  phone.faults.cut_after_bytes = w.number("count");
+  w.finish();
+  return "ok";
+}
+
+std::string stall(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  const std::string kind = w.next("request kind");
+  const milliseconds duration(w.done() ? 0 : w.number("milliseconds"));
+  w.finish();
+  phone.faults.stalls[kind] = duration;
+  return "ok";
+}
+
+std::string release(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  w.finish();
+  phone.release_generation++;
+  sim.changed.notify_all();
+  return "ok";
+}
+
+std::string short_file(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  const uint64_t bytes = w.number("readable bytes");
+  phone.faults.short_files[path_arg(w)] = bytes;
+  return "ok";
+}
+
+std::string fail(Sim& sim, Words& w) {
+  static const std::map<std::string, FileOp> ops = {
+      {"stat", FileOp::stat}, {"open", FileOp::open}, {"read", FileOp::read}, {"readdir", FileOp::readdir}};
+  Phone& phone = phone_arg(sim, w);
+  const std::string op = w.next("operation");
+  auto it = ops.find(op);
+  if (it == ops.end()) throw CommandError("operation must be stat, open, read or readdir");
+  const uint64_t status = w.number("AFC status");
+  if (status == 0) throw CommandError("status 0 is success");
+  phone.faults.file_errors[{it->second, path_arg(w)}] = status;
+  return "ok";
+}
+
+std::string trust(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  const std::string how = w.next("ok, no-pair-record or lockdown-error");
+  if (how == "ok") {
+    phone.faults.trust = Trust::ok;
+  } else if (how == "no-pair-record") {
+    phone.faults.trust = Trust::no_pair_record;
+  } else if (how == "lockdown-error") {
+    phone.faults.trust = Trust::lockdown_error;
+    phone.faults.trust_error = w.done() ? "InvalidHostID" : w.next("error name");
+  } else {
+    throw CommandError("trust takes ok, no-pair-record or lockdown-error [Name]");
+  }
+  w.finish();
+  return "ok";
+}
+
+std::string throttle(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  phone.faults.throttle_bytes_per_second = w.number("bytes per second");
+  w.finish();
+  return "ok";
+}
+
+std::string clear(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  w.finish();
+  phone.faults = Faults{};
+  phone.release_generation++;
+  sim.changed.notify_all();
+  return "ok";
+}
+
+std::string counters(Sim& sim, Words& w) {
+  if (w.done()) return counters_line(sim.mux_counters);
+  Phone& phone = phone_arg(sim, w);
+  w.finish();
+  return counters_line(phone.counters);
+}
+
+std::string phones(Sim& sim, Words& w) {
+  w.finish();
+  std::string out = "ok";
+  for (const Phone& p : sim.phones) out += " " + p.id.udid + "=" + std::to_string(p.device_id);
+  return out;
+}
+
+}  // namespace
+
+std::string run_control_command(Sim& sim, const std::string& line) {
+  using Handler = std::function<std::string(Sim&, Words&)>;
+  static const std::map<std::string, Handler> commands = {
+      {"unplug", unplug}, {"replug", replug},   {"cut", cut},           {"stall", stall},
+      {"release", release}, {"short-file", short_file}, {"fail", fail}, {"trust", trust},
+      {"throttle", throttle}, {"clear", clear}, {"counters", counters}, {"phones", phones}};
+  try {
+    Words words(line);
+    if (words.done()) return "error empty command";
+    const std::string name = words.next("command");
+    auto it = commands.find(name);
+    if (it == commands.end()) return "error unknown command " + name;
+    std::unique_lock lock(sim.mu);
+    return it->second(sim, words);
+  } catch (const std::exception& e) {
+    return std::string("error ") + e.what();
+  }
+}
+
+}  // namespace devsim

@@ -1,0 +1,12 @@
+#pragma once
+// The control language: one command per line, one reply line ("ok ..." or "error ...").
+// Used by --fault on the command line and by the control socket. README.md lists the commands.
+#include <string>
+
+#include "tools/devsim/sim.h"
+
+namespace devsim {
+
+std::string run_control_command(Sim& sim, const std::string& line);
+
+}  // namespace devsim

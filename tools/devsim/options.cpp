@@ -1,0 +1,59 @@
+#include "tools/devsim/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+namespace devsim {
+
+namespace {
+
+std::string default_udid(size_t index) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "00008110-%016llX", 0x000D0E0751A00000ull + index + 1);
+  return buf;
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+  CLI::App app{"devsim: a simulated iPhone (usbmux, lockdownd and AFC over a UNIX socket) serving folders"};
+  Options o;
+  std::vector<std::string> roots, udids, names, versions;
+  std::string socket, control;
+  app.add_option("--root", roots, "Media root folder of a phone (repeat for more phones)")->required()->check(CLI::ExistingDirectory);
+  app.add_option("--socket", socket, "UNIX socket to listen on (its folder must be ours, mode 0700)")->required();
+  app.add_option("--control", control, "UNIX socket for the control commands (same folder rules)");
+  app.add_option("--udid", udids, "UDID of the phone of the same position (default 00008110-000D0E0751A0000N)");
+  app.add_option("--name", names, "Device name of the phone of the same position");
+  app.add_option("--ios", versions, "iOS version of the phone of the same position (default 16.7.2)");
+  app.add_option("--fault", o.faults, "A control command applied at start, for the whole run (repeatable)");
+  try {
+    app.parse(argc, argv);
+    if (udids.size() > roots.size() || names.size() > roots.size() || versions.size() > roots.size())
+      throw CLI::ValidationError("--udid, --name and --ios may not outnumber --root");
+    static const std::regex version_form(R"(\d+\.\d+(\.\d+)?)");
+    for (size_t i = 0; i < roots.size(); ++i) {
+      PhoneIdentity id;
+      id.root = roots[i];
+      id.udid = i < udids.size() ? udids[i] : default_udid(i);
+      id.name = i < names.size() ? names[i] : (i == 0 ? std::string("Test iPhone") : "Test iPhone " + std::to_string(i + 1));
+      id.version = i < versions.size() ? versions[i] : "16.7.2";
+      if (id.udid.empty() || id.udid.find_first_of(" \t\n") != std::string::npos)
+        throw CLI::ValidationError("--udid", "a UDID has no blanks: " + id.udid);
+      if (!std::regex_match(id.version, version_form))
+        throw CLI::ValidationError("--ios", "the version must look like 16.7.2: " + id.version);
+      for (const PhoneIdentity& other : o.phones)
+        if (other.udid == id.udid) throw CLI::ValidationError("--udid", "two phones with UDID " + id.udid);
+      o.phones.push_back(id);
+    }
+  } catch (const CLI::ParseError& e) {
+    std::exit(app.exit(e));
+  }
+  o.socket = socket;
+  if (!control.empty()) o.control = control;
+  return o;
+}
+
+}  // namespace devsim

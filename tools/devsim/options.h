@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/devsim/sim.h"
+
+namespace devsim {
+
+struct Options {
+  std::vector<PhoneIdentity> phones;
+  std::filesystem::path socket;
+  std::optional<std::filesystem::path> control;
+  std::vector<std::string> faults;  // control commands applied at start
+};
+
+// Parses the command line; exits with the usual usage text on errors or --help.
+Options parse_options(int argc, char** argv);
+
+}  // namespace devsim

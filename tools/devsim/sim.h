@@ -1,0 +1,117 @@
+#pragma once
+// The state shared by every connection: the phones, their plug state, faults and counters,
+// the event subscribers and the single-use service ports. One mutex guards all of it; the
+// services hold it only between socket operations.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace devsim {
+
+struct PhoneIdentity {
+  std::filesystem::path root;
+  std::string udid;
+  std::string name;
+  std::string version;
+};
+
+enum class FileOp { stat, open, read, readdir };
+
+enum class Trust { ok, no_pair_record, lockdown_error };
+
+struct Faults {
+  // The cable comes out once this many more read-payload bytes went out (mid-payload when it falls there).
+  std::optional<uint64_t> unplug_after_bytes;
+  // The cable comes out after this many more replies (to requests of `unplug_kind`, or any).
+  std::optional<uint64_t> unplug_after_requests;
+  std::string unplug_kind;
+  // Automatic replug after an unplug triggered by one of the two above.
+  std::optional<std::chrono::milliseconds> replug_after;
+  // The service connection drops once this many more read-payload bytes went out; the phone stays.
+  std::optional<uint64_t> cut_after_bytes;
+  // The next request of a kind gets its reply only after this long (zero: until "release").
+  std::map<std::string, std::chrono::milliseconds> stalls;
+  // Files whose content ends early: relative path to readable bytes (stat keeps the real size).
+  std::map<std::string, uint64_t> short_files;
+  // AFC status answered for one operation on one relative path.
+  std::map<std::pair<FileOp, std::string>, uint64_t> file_errors;
+  Trust trust = Trust::ok;
+  std::string trust_error = "InvalidHostID";
+  uint64_t throttle_bytes_per_second = 0;  // 0: unlimited
+};
+
+struct Phone {
+  PhoneIdentity id;
+  std::filesystem::path real_root;  // canonical form of id.root
+  std::string host_id;              // HostID of the pair record the phone trusts
+  uint32_t device_id = 0;           // 0 while unplugged
+  uint64_t plug_generation = 0;     // bumped at every unplug; older connections are dead
+  uint64_t release_generation = 0;  // bumped by "release" to end open-ended stalls
+  std::set<int> device_sockets;     // open lockdown and AFC connections
+  Faults faults;
+  std::map<std::string, uint64_t> counters;
+};
+
+// What the payload sender may do next: send `bytes`, then go on, drop the connection or unplug.
+struct PayloadSlice {
+  enum class After { go_on, cut, unplug };
+  size_t bytes = 0;
+  After after = After::go_on;
+};
+
+class Sim {
+ public:
+  explicit Sim(const std::vector<PhoneIdentity>& phones);
+
+  std::mutex mu;
+  std::condition_variable changed;  // plug state, releases, ports
+  std::vector<Phone> phones;        // fixed after construction
+  std::map<std::string, uint64_t> mux_counters;
+
+  // Everything below expects `mu` held.
+  Phone* phone_by_device_id(uint32_t device_id);
+  Phone* phone_by_udid(const std::string& udid);
+  Phone* phone_by_name_or_index(const std::string& word);
+
+  void plug(Phone& phone);
+  void unplug(Phone& phone, std::optional<std::chrono::milliseconds> replug_after);
+  // Arms a replug after `delay` unless the phone was replugged (or unplugged anew) meanwhile.
+  void replug_later(Phone& phone, std::chrono::milliseconds delay);
+
+  // Subscribers of Attached/Detached; the caller owns the socket.
+  void add_listener(int fd, uint32_t tag);
+  void remove_listener(int fd);
+
+  uint16_t open_service_port(Phone& phone);
+  // A port answers one Connect of the phone it was opened for, in the same plug generation.
+  bool claim_service_port(const Phone& phone, uint16_t port);
+
+  // Counts a request and serves a stall armed for its kind (waiting with `lock`).
+  // False when the phone was unplugged meanwhile (the connection is dead).
+  bool begin_request(std::unique_lock<std::mutex>& lock, Phone& phone, uint64_t generation, const std::string& kind);
+  // After the reply went out: fires an unplug armed for a number of requests.
+  void end_request(Phone& phone, const std::string& kind);
+  // Applies the byte faults and the throttle to the next part of a read's payload.
+  PayloadSlice next_payload_slice(Phone& phone, size_t wanted);
+
+ private:
+  struct ServicePort {
+    size_t phone;
+    uint64_t generation;
+  };
+  void send_event_to_listeners(const std::string& xml);
+  uint32_t next_device_id_ = 1;
+  uint16_t next_port_ = 49152;
+  std::map<int, uint32_t> listeners_;  // socket to the tag its Listen used
+  std::map<uint16_t, ServicePort> ports_;
+};
+
+}  // namespace devsim
