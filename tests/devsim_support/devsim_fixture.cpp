@@ -235,8 +235,12 @@ void write_small_phone(const fs::path& root, const std::map<std::string, std::st
 
 std::string pattern_bytes(size_t size, uint32_t seed) {
   std::mt19937 gen(seed);
-  std::string out(size, '\0');
-  for (char& c : out) c = static_cast<char>(gen() & 0xff);
+  std::string out(size + 4, '\0');
+  for (size_t i = 0; i < size; i += 4) {
+    const uint32_t word = gen();
+    std::memcpy(out.data() + i, &word, 4);
+  }
+  out.resize(size);
   return out;
 }
 
