@@ -237,7 +237,7 @@ std::string pattern_bytes(size_t size, uint32_t seed) {
   std::mt19937 gen(seed);
   std::string out(size + 4, '\0');
   for (size_t i = 0; i < size; i += 4) {
-    const uint32_t word = gen();
+    const auto word = static_cast<uint32_t>(gen());
     std::memcpy(out.data() + i, &word, 4);
   }
   out.resize(size);
