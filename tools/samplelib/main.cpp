@@ -1,7 +1,6 @@
 // samplelib: writes a sample phone's media root for tests, benchmarks and the demo.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
 
@@ -46,7 +45,12 @@ int main(int argc, char** argv) {
   app.add_option("--join-number", o.join_table_number, "The n of the join table Z_<n>ASSETS")->capture_default_str();
   app.add_flag("--db-only", db_only, "Write the database only, no DCIM files");
   app.add_flag("--show-albums", show_albums, "List the albums a reader should find, with their member counts");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version end well; any other parse error is a usage error, status 2 as usual.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   o.write_files = !db_only;
 
   try {
