@@ -35,6 +35,7 @@ class Devsim {
  public:
   // `faults` are control commands applied for the whole run (devsim's --fault).
   explicit Devsim(std::vector<SimPhone> phones, std::vector<std::string> faults = {});
+  explicit Devsim(const std::filesystem::path& root) : Devsim(std::vector<SimPhone>{SimPhone(root)}) {}
   ~Devsim();
   Devsim(const Devsim&) = delete;
   Devsim& operator=(const Devsim&) = delete;

@@ -49,8 +49,13 @@ ConfinedPath confine(const fs::path& real_root, std::string_view requested) {
   }
   fs::path real = fs::canonical(joined, ec);
   if (ec) {
-    // A dangling link: if it points outside, say so; otherwise it is simply not there.
-    fs::path target = fs::weakly_canonical(joined, ec);
+    // A dangling link (here or on the way): if it points outside, say so; otherwise it is not there.
+    fs::path target = joined;
+    if (fs::is_symlink(joined, ec)) {
+      const fs::path link = fs::read_symlink(joined, ec);
+      target = link.is_absolute() ? link : joined.parent_path() / link;
+    }
+    target = fs::weakly_canonical(target, ec);
     out.status = !ec && !lies_under(target, real_root) ? AFC_PERM_DENIED : AFC_OBJECT_NOT_FOUND;
     return out;
   }
