@@ -49,7 +49,8 @@ Options parse_options(int argc, char** argv) {
       o.phones.push_back(id);
     }
   } catch (const CLI::ParseError& e) {
-    std::exit(app.exit(e));
+    const int code = app.exit(e);  // prints help, or the message on standard error
+    std::exit(code == 0 ? 0 : 2);
   }
   o.socket = socket;
   if (!control.empty()) o.control = control;
