@@ -3,7 +3,7 @@
 #include <ranges>
 #include <system_error>
 
-#include "engine/backup/link_guards.h"
+#include "engine/platform/link_guards.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
 

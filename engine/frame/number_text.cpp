@@ -48,3 +48,23 @@ std::string shortest_double_text(double v) {
 }
 
 }  // namespace ae
+
+#include <cstdio>
+
+namespace ae {
+
+std::string with_thousands(long long v) {
+  std::string digits = std::to_string(v < 0 ? -v : v);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+  return v < 0 ? "-" + digits : digits;
+}
+
+std::string rounded_text(double v) { return fixed_text(v, "%.0f"); }
+
+std::string fixed_text(double v, const char* format) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+}  // namespace ae

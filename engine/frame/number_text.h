@@ -8,3 +8,16 @@ namespace ae {
 std::string shortest_double_text(double v);
 
 }  // namespace ae
+
+namespace ae {
+
+// An integer with comma thousands separators: 1234567 → "1,234,567".
+std::string with_thousands(long long v);
+
+// A value rounded to a whole number (ties to even), as text: 2.5 → "2".
+std::string rounded_text(double v);
+
+// printf-style formatting of a double, e.g. fixed_text(3.14159, "%8.1f").
+std::string fixed_text(double v, const char* format);
+
+}  // namespace ae

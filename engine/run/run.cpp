@@ -1,21 +1,26 @@
 #include "engine/album_export.h"
+#include "engine/device/db_fetch.h"
+#include "engine/device/device_session.h"
+#include "engine/frame/app_dir.h"
 #include "engine/frame/made_dirs.h"
+#include "engine/frame/names.h"
 #include "engine/platform/paths.h"
 #include "engine/run/album_review.h"
 
 namespace ae {
 namespace {
 
-// Phase 1: the database to read.
-std::filesystem::path locate_database(const RunOptions& options) {
+// Phase 1: the database to read, from the options or fetched from the phone.
+std::filesystem::path locate_database(const RunOptions& options, DeviceSession& session,
+                                      const std::filesystem::path& dbdir) {
   if (options.db) {
     log(t("[1/4] 手元の写真データベースを使用: ", "[1/4] Using local Photos database: ") + *options.db);
     return platform::from_utf8(*options.db);
   }
-  throw RunAborted(t("このバージョンはまだ iPhone から写真データベースを取得できません。\n"
-                     "   --db で手元の Photos.sqlite を指定してください。",
-                     "This version cannot fetch the Photos database from an iPhone yet.\n"
-                     "   Use --db to name a local Photos.sqlite."));
+  log(t("== iPhoneに接続中…（画面に『信頼』が出たらタップ）==", "== Connecting to iPhone… (tap \"Trust\" if asked) =="));
+  session.open();
+  log(t("[1/4] 写真データベースを取得中… → ", "[1/4] Fetching the Photos database… → ") + platform::utf8(dbdir));
+  return session.with_reconnect([&](AfcClient& afc) { return pull_photos_db(afc, dbdir, options.refresh_db); });
 }
 
 }  // namespace
@@ -25,8 +30,12 @@ void run(const RunOptions& options) {
     throw RunAborted(t("出力先フォルダを指定してください。", "Please choose a destination folder."));
   set_language(options.lang);
   made_dirs().clear();
+  const auto library = make_imobile_library();
+  // Closes every connection to the phone when the run ends, however it ends.
+  DeviceSession session(*library);
+  const auto dbdir = app_dir() / DB_DIR;
 
-  const auto db_path = locate_database(options);
+  const auto db_path = locate_database(options, session, dbdir);
   const auto review = review_albums(db_path, options);
   if (options.list) {
     log(options.gui ? t("\nアルバムの一覧はここまでです。内容に問題がなければ「3 バックアップを始める」を押してください。",

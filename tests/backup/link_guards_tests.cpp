@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/backup/link_guards.h"
+#include "engine/platform/link_guards.h"
 #include "engine/frame/language.h"
 #include "tests/support/temp_dir.h"
 

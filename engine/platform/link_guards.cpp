@@ -1,4 +1,4 @@
-#include "engine/backup/link_guards.h"
+#include "engine/platform/link_guards.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,0 +1,51 @@
+#include "engine/device/chunk_copy.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/frame/cancel.h"
+
+namespace ae {
+
+std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
+                               std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk) {
+  const std::uint64_t missing = size > offset ? size - offset : 0;
+  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(missing, 1, CHUNK)));
+  std::uint64_t fetched = offset;
+  std::uint64_t unconfirmed_from = offset;  // start of the last chunk no later call has confirmed
+  try {
+    bool ended = false;
+    while (fetched < size) {
+      _check_cancel();
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - fetched));
+      const std::size_t got = source.read(buffer.data(), want);
+      unconfirmed_from = fetched;
+      if (got == 0) {
+        ended = true;
+        break;
+      }
+      partial.write(buffer.data(), got);
+      fetched += got;
+      after_chunk(fetched);
+    }
+    if (!ended) {
+      char probe = 0;
+      source.read(&probe, 1);
+      unconfirmed_from = fetched;
+    }
+    source.close();
+  } catch (...) {
+    try {
+      partial.truncate(unconfirmed_from);
+    } catch (...) {
+    }
+    try {
+      source.close();
+    } catch (...) {
+    }
+    throw;
+  }
+  return fetched;
+}
+
+}  // namespace ae

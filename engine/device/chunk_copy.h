@@ -1,0 +1,26 @@
+#pragma once
+// Copying a phone file into a local partial file, chunk by chunk.
+//
+// The device library can report a read as complete when the connection dropped inside its data,
+// leaving garbage in the tail; only the next call fails. So a chunk counts as good only once a
+// later device call succeeded: whatever ends the copy early cuts the partial file back to the
+// start of the last unconfirmed chunk, and the end of the file is confirmed by one more read and
+// the close before the copy counts as complete.
+#include <cstdint>
+#include <functional>
+
+#include "engine/device/device_services.h"
+#include "engine/platform/local_file.h"
+
+namespace ae {
+
+// The largest single read.
+inline constexpr std::size_t CHUNK = 4194304;
+
+// Reads from the file's current position (which is `offset` in the file) until `size` bytes are
+// in the partial file or the phone reports the end. Returns the bytes the partial file holds.
+// `after_chunk` runs with that count after every chunk. The device file is closed either way.
+std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
+                               std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk);
+
+}  // namespace ae

@@ -1,0 +1,172 @@
+#include "engine/device/db_fetch.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/platform/link_guards.h"
+#include "engine/device/chunk_copy.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/language.h"
+#include "engine/frame/number_text.h"
+#include "engine/platform/local_file.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char*, 2> DB_CANDIDATES = {"PhotoData/Photos.sqlite", "PhotoData/PhotoData/Photos.sqlite"};
+constexpr std::array<const char*, 3> SET_MEMBERS = {"", "-wal", "-shm"};
+constexpr double MIB = 1048576.0;
+
+fs::path with_suffix(const fs::path& p, const std::string& suffix) {
+  fs::path out = p;
+  out += suffix;
+  return out;
+}
+
+// The size a size file records, when it holds a plain number.
+std::optional<std::uint64_t> recorded_size(const fs::path& size_file) {
+  std::ifstream in(size_file, std::ios::binary);
+  std::string text;
+  if (!in || !std::getline(in, text, '\0')) return std::nullopt;
+  const auto first = text.find_first_not_of(" \t\r\n\v\f");
+  const auto last = text.find_last_not_of(" \t\r\n\v\f");
+  if (first == std::string::npos) return std::nullopt;
+  text = text.substr(first, last - first + 1);
+  if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return std::nullopt;
+  return std::stoull(text);
+}
+
+// Where an earlier attempt at the same phone file stopped; 0 to start afresh.
+std::uint64_t resume_offset(const fs::path& part, const fs::path& size_file, std::uint64_t size) {
+  std::error_code ec;
+  if (!fs::exists(part, ec) || !fs::exists(size_file, ec)) return 0;
+  if (recorded_size(size_file) != size) return 0;
+  const auto have = fs::file_size(part, ec);
+  return !ec && have <= size ? have : 0;
+}
+
+void write_size_file(const fs::path& size_file, std::uint64_t size) {
+  _drop_link_before_write(size_file);
+  platform::LocalFile f(size_file, platform::LocalFile::Mode::truncate);
+  const std::string digits = std::to_string(size);
+  f.write(digits.data(), digits.size());
+  f.close();
+}
+
+std::string progress_line(const std::string& label, std::uint64_t done, std::uint64_t size) {
+  return "\r   " + label + ": " + fixed_text(static_cast<double>(done) / MIB, "%8.1f") + "/" +
+         fixed_text(static_cast<double>(size) / MIB, "%8.1f") + " MB (" +
+         fixed_text(static_cast<double>(done) * 100.0 / static_cast<double>(size), "%5.1f") + "%)";
+}
+
+void remove_stale(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec)) || !fs::remove(file, ec) || ec) return;
+  const std::string name = platform::utf8(file.filename());
+  log(t("   古い " + name + " を削除しました", "   removed stale " + name));
+}
+
+}  // namespace
+
+void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, const std::string& label) {
+  const std::uint64_t size = afc.stat(remote).size;
+  const fs::path part = with_suffix(local, ".part");
+  const fs::path size_file = with_suffix(part, ".size");
+
+  std::uint64_t offset = resume_offset(part, size_file, size);
+  if (offset > 0) {
+    const std::string mb = with_thousands(static_cast<long long>(std::nearbyint(static_cast<double>(offset) / MIB)));
+    log(t("   " + label + ": 前回の続き（" + mb + " MB）から再開します", "   " + label + ": resuming from " + mb + " MB"));
+  } else {
+    write_size_file(size_file, size);
+  }
+  _drop_link_before_write(part);
+  std::error_code ec;
+  if (offset > 0 && !fs::exists(part, ec)) offset = 0;
+
+  auto source = afc.open_read(remote);
+  if (offset > 0) source->seek(offset);
+  const double start = clock().now();
+  const bool large = size > LARGE_FILE;
+  std::uint64_t fetched = 0;
+  {
+    std::optional<platform::LocalFile> partial;
+    try {
+      partial.emplace(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
+    } catch (...) {
+      try {
+        source->close();
+      } catch (...) {
+      }
+      throw;
+    }
+    fetched = copy_device_file(*source, *partial, offset, size, [&](std::uint64_t done) {
+      if (!large) return;
+      log(progress_line(label, done, size), "");
+      _progress("db", done, size, done, size, label);
+    });
+    partial->close();
+  }
+  if (fetched != size)
+    throw std::runtime_error(t(label + ": サイズ不一致 (" + std::to_string(fetched) + "/" + std::to_string(size) + ")",
+                               label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
+  fs::rename(part, local);
+  fs::remove(size_file, ec);
+  if (large) {
+    const std::string secs = rounded_text(clock().now() - start);
+    log(t("  完了 " + secs + "秒", "  done in " + secs + "s"));
+  }
+}
+
+fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
+  const char* remote = nullptr;
+  for (const char* candidate : DB_CANDIDATES)
+    if (afc.exists(candidate)) {
+      remote = candidate;
+      break;
+    }
+  if (!remote)
+    throw RunAborted(t("写真DB(Photos.sqlite)に届きません。先に probe を実行して判定してください。",
+                       "Cannot reach the Photos database (Photos.sqlite). Run probe first."));
+  fs::create_directories(dbdir);
+  const fs::path local = dbdir / "Photos.sqlite";
+
+  std::array<std::optional<std::uint64_t>, SET_MEMBERS.size()> on_phone;
+  for (std::size_t i = 0; i < SET_MEMBERS.size(); ++i) {
+    const std::string path = std::string(remote) + SET_MEMBERS[i];
+    if (afc.exists(path)) on_phone[i] = afc.stat(path).size;
+  }
+  bool needed = refresh;
+  std::error_code ec;
+  for (std::size_t i = 0; i < SET_MEMBERS.size(); ++i) {
+    const fs::path mine = with_suffix(local, SET_MEMBERS[i]);
+    const bool have = fs::exists(mine, ec);
+    if (i > 0 && have != on_phone[i].has_value()) needed = true;
+    if (on_phone[i] && (!have || fs::file_size(mine, ec) != *on_phone[i] || ec)) needed = true;
+  }
+  if (!needed) {
+    log(t("   写真データベース: 取得済みを再利用（再取得するには『アルバム情報を取り直す』）",
+          "   Photos database: reusing the previous copy (tick 'Refresh album info' to fetch again)"));
+    return local;
+  }
+  for (std::size_t i = 0; i < SET_MEMBERS.size(); ++i) {
+    const std::string suffix = SET_MEMBERS[i];
+    const fs::path mine = with_suffix(local, suffix);
+    if (on_phone[i]) {
+      pull_one(afc, std::string(remote) + suffix, mine, t("写真データベース", "Photos database") + suffix);
+    } else if (!suffix.empty()) {
+      for (const char* leftover : {"", ".part", ".part.size"}) remove_stale(with_suffix(mine, leftover));
+    }
+  }
+  return local;
+}
+
+}  // namespace ae

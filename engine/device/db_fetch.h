@@ -1,0 +1,22 @@
+#pragma once
+// Fetching the Photos database set from the phone into the application data directory, with
+// resume from partial files.
+#include <filesystem>
+#include <string>
+
+#include "engine/device/device_services.h"
+
+namespace ae {
+
+// Files above this size show a progress line, "db" progress and their closing time.
+inline constexpr std::uint64_t LARGE_FILE = 20971520;
+
+// Copies one phone file to `local` through its partial file, resuming when the partial file
+// belongs to the same phone file. The local file is complete on return.
+void pull_one(AfcClient& afc, const std::string& remote, const std::filesystem::path& local, const std::string& label);
+
+// Fetches Photos.sqlite with its "-wal" and "-shm" companions as one set, unless the local set
+// still matches the phone's. Returns the local main file.
+std::filesystem::path pull_photos_db(AfcClient& afc, const std::filesystem::path& dbdir, bool refresh = false);
+
+}  // namespace ae

@@ -1,0 +1,73 @@
+#pragma once
+// The lockdown and AFC operations the engine calls on a phone. Production implements them over
+// libimobiledevice; every failure is a DeviceError.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ae {
+
+// A failure of the device library: its kind (the error family) and message (the error's name).
+class DeviceError : public std::runtime_error {
+ public:
+  DeviceError(std::string kind, const std::string& message) : std::runtime_error(message), kind_(std::move(kind)) {}
+  const std::string& kind() const { return kind_; }
+
+ private:
+  std::string kind_;
+};
+
+struct DeviceStat {
+  std::uint64_t size = 0;  // st_size; 0 when absent
+  bool is_dir = false;     // st_ifmt is S_IFDIR
+};
+
+// An open file on the phone, read from the start or from a sought offset.
+class DeviceFile {
+ public:
+  virtual ~DeviceFile() = default;
+  virtual void seek(std::uint64_t offset) = 0;
+  // Reads at most n bytes into buf; 0 means the end of the file.
+  virtual std::size_t read(char* buf, std::size_t n) = 0;
+  // Closes the file; raises when the phone did not confirm it. Closing twice does nothing.
+  virtual void close() = 0;
+};
+
+// The phone's file service. Paths are '/'-separated, relative to the media root.
+class AfcClient {
+ public:
+  virtual ~AfcClient() = default;
+  // True or false; raises when the connection is dead.
+  virtual bool exists(const std::string& path) = 0;
+  virtual DeviceStat stat(const std::string& path) = 0;
+  virtual std::vector<std::string> listdir(const std::string& path) = 0;
+  virtual std::unique_ptr<DeviceFile> open_read(const std::string& path) = 0;
+  virtual void close() = 0;
+};
+
+// A lockdown session with one phone.
+class LockdownClient {
+ public:
+  virtual ~LockdownClient() = default;
+  virtual std::string display_name() = 0;
+  virtual std::string product_version() = 0;
+  virtual std::optional<std::string> udid() = 0;
+  virtual std::unique_ptr<AfcClient> open_afc() = 0;
+  virtual void close() = 0;
+};
+
+// Opens lockdown sessions: with a UDID for that phone, without for the first one attached.
+class DeviceLibrary {
+ public:
+  virtual ~DeviceLibrary() = default;
+  virtual std::unique_ptr<LockdownClient> create_lockdown(const std::optional<std::string>& udid) = 0;
+};
+
+// The library over libimobiledevice and the platform's mobile-device service.
+std::unique_ptr<DeviceLibrary> make_imobile_library();
+
+}  // namespace ae

@@ -1,0 +1,65 @@
+#include "engine/device/device_session.h"
+
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+
+namespace ae {
+
+void DeviceSession::open() {
+  main_.lockdown = connect(library_);
+  udid_ = main_.lockdown->udid();
+  log(t("   端末: ", "   Device: ") + main_.lockdown->display_name() + " / iOS " + main_.lockdown->product_version());
+  main_.afc = main_.lockdown->open_afc();
+  current_ = main_.afc.get();
+}
+
+AfcClient& DeviceSession::current() const {
+  if (!current_) throw std::logic_error("no device connection");
+  return *current_;
+}
+
+AfcClient& DeviceSession::reconnect() {
+  Connection c;
+  c.lockdown = library_.create_lockdown(udid_);
+  try {
+    c.afc = c.lockdown->open_afc();
+  } catch (...) {
+    close_quietly(c);
+    throw;
+  }
+  extras_.push_back(std::move(c));
+  return *extras_.back().afc;
+}
+
+void DeviceSession::close_dead() {
+  if (extras_.empty()) return;
+  Connection dead = std::move(extras_.back());
+  extras_.pop_back();
+  close_quietly(dead);
+}
+
+void DeviceSession::close_quietly(Connection& c) {
+  if (c.afc) {
+    try {
+      c.afc->close();
+    } catch (...) {
+    }
+  }
+  if (c.lockdown) {
+    try {
+      c.lockdown->close();
+    } catch (...) {
+    }
+  }
+  c.afc.reset();
+  c.lockdown.reset();
+}
+
+void DeviceSession::_close_device() {
+  close_quietly(main_);
+  for (auto& c : extras_) close_quietly(c);
+  extras_.clear();
+  current_ = nullptr;
+}
+
+}  // namespace ae

@@ -1,0 +1,68 @@
+#pragma once
+// The connections one run opens to the phone: the main one, the current file-service client, and
+// the extra ones that reconnection opened. Every one of them is closed when the session ends,
+// however the run ends.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/device/connection.h"
+#include "engine/device/device_services.h"
+#include "engine/frame/errors.h"
+
+namespace ae {
+
+class DeviceSession {
+ public:
+  explicit DeviceSession(DeviceLibrary& library) : library_(library) {}
+  ~DeviceSession() { _close_device(); }
+  DeviceSession(const DeviceSession&) = delete;
+  DeviceSession& operator=(const DeviceSession&) = delete;
+
+  // Connects to the first attached phone (RunAborted with the help text when that fails),
+  // remembers its UDID, logs its name and version and opens the file service.
+  void open();
+  bool is_open() const { return current_ != nullptr; }
+  AfcClient& current() const;
+
+  // A new connection to the remembered phone (or the first attached one), kept as an extra one.
+  AfcClient& reconnect();
+  // Closes the newest extra connection, which failed the alive test.
+  void close_dead();
+  std::size_t extra_connections() const { return extras_.size(); }
+
+  // Runs the step with the current client. When it fails and the phone is gone, waits for the
+  // phone and runs the whole step again; a failure while the phone is alive propagates.
+  template <class Step>
+  auto with_reconnect(Step step) -> decltype(step(std::declval<AfcClient&>())) {
+    for (;;) {
+      try {
+        return step(current());
+      } catch (const std::exception&) {
+        if (_alive(current())) throw;
+      }
+      current_ = &_wait_reconnect([this]() -> AfcClient& { return reconnect(); }, [this] { close_dead(); });
+    }
+  }
+
+  // Closes the main connection and every extra one; failures are ignored.
+  void _close_device();
+
+ private:
+  struct Connection {
+    std::unique_ptr<LockdownClient> lockdown;
+    std::unique_ptr<AfcClient> afc;
+  };
+  static void close_quietly(Connection& c);
+
+  DeviceLibrary& library_;
+  Connection main_;
+  AfcClient* current_ = nullptr;
+  std::optional<std::string> udid_;
+  std::vector<Connection> extras_;
+};
+
+}  // namespace ae

@@ -1,0 +1,30 @@
+#pragma once
+// A local file written in appended chunks, which can be cut back to an earlier length.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace ae::platform {
+
+class LocalFile {
+ public:
+  enum class Mode { truncate, append };
+  // Raises std::system_error (with the operating system's error number) when it cannot be opened.
+  LocalFile(const std::filesystem::path& path, Mode mode);
+  ~LocalFile();
+  LocalFile(const LocalFile&) = delete;
+  LocalFile& operator=(const LocalFile&) = delete;
+
+  // Writes every byte or raises std::system_error.
+  void write(const char* data, std::size_t n);
+  // Cuts the file back to the given length and continues writing there.
+  void truncate(std::uint64_t length);
+  // Closes the file, raising std::system_error when the data could not be stored.
+  void close();
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+}  // namespace ae::platform
