@@ -128,11 +128,5 @@ TEST_F(CommandLine, DatabaseProblemsEndWithStatusOne) {
   EXPECT_EQ(r.err, "file is not a database\n");
 }
 
-TEST_F(CommandLine, NoPhoneSupportYetIsSaidPlainly) {
-  const auto r = run({"--list"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("--db"), std::string::npos) << r.err;
-}
-
 }  // namespace
 }  // namespace ae

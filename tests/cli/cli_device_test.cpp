@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/devsim_support/devsim_fixture.h"
+#include "tests/support/process.h"
+#include "tools/samplelib/sample_phone.h"
+
+namespace ae {
+namespace {
+namespace fs = std::filesystem;
+
+// The review as a user runs it against a phone: the real client through the simulated phone.
+class CommandLineWithPhone : public test::DevsimTest {
+ protected:
+  CommandLineWithPhone() {
+    fs::create_directories(app_);
+    fs::copy_file(ALBUM_EXPORT_PATH, program_);
+  }
+  test::ProcessResult run(const std::vector<std::string>& args) { return test::run_program(program_, args, dir_.path()); }
+
+  test::TempDir dir_;
+  fs::path app_ = dir_ / "app";
+  fs::path program_ = app_ / "album_export";
+};
+
+TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbums) {
+  const auto summary = samplelib::write_sample_phone(dir_ / "phone", samplelib::Options{});
+  start_devsim({test::SimPhone(dir_ / "phone", "", "Hanako's iPhone", "17.1")});
+
+  std::size_t albums = 0;
+  std::set<std::string> linked;
+  for (const auto& a : summary.albums) {
+    albums += a.members.empty() ? 0 : 1;
+    linked.insert(a.members.begin(), a.members.end());
+  }
+  const auto items = summary.items - summary.trashed_items;
+  const std::string count_line = "   " + std::to_string(albums) + " albums / " + std::to_string(items) +
+                                 " photos & videos (not in any album: " + std::to_string(items - static_cast<long>(linked.size())) + ")\n";
+
+  auto r = run({"--list", "--lang", "en"});
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  const std::string head = "== Connecting to iPhone… (tap \"Trust\" if asked) ==\n"
+                           "   Device: Hanako's iPhone / iOS 17.1\n"
+                           "[1/4] Fetching the Photos database… → " + (app_ / "_photos_db").string() + "\n"
+                           "[2/4] Reading albums…\n";
+  EXPECT_TRUE(r.out.starts_with(head)) << r.out;
+  EXPECT_NE(r.out.find(count_line), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("     📁 旅行/ヨーロッパ/2023/パリ 🗼  (3)\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("\nStopping here because of --list. Run again with --out to back up.\n"));
+  EXPECT_TRUE(fs::exists(app_ / "_photos_db" / "Photos.sqlite"));
+  EXPECT_TRUE(test::wait_until([&] { return devsim().counter("connections.opened") == devsim().counter("connections.closed"); }));
+
+  // A second review reuses the copy, which still matches the phone's.
+  r = run({"--list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("   写真データベース: 取得済みを再利用（再取得するには『アルバム情報を取り直す』）\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLineWithPhone, NoPhoneEndsWithTheHelpText) {
+  test::write_small_phone(dir_ / "phone", {{"IMG_0001.HEIC", "x"}});
+  start_devsim({test::SimPhone(dir_ / "phone")});
+  devsim().unplug();
+  const auto r = run({"--list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("❌ iPhoneに接続できませんでした。\n   確認すること:\n")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("   詳細: IdeviceError: IDEVICE_E_NO_DEVICE\n")) << r.err;
+}
+
+}  // namespace
+}  // namespace ae
