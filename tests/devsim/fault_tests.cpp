@@ -274,14 +274,24 @@ TEST(DevsimCommandLineFaults, ApplyFromTheStart) {
   EXPECT_EQ(lockdownd_client_new_with_handshake(device.get(), &client, "devsim-test"), LOCKDOWN_E_INVALID_HOST_ID);
 }
 
-TEST_F(FaultTest, ThrottledReadsStillDeliverEveryByte) {
-  devsim().throttle(16u << 20);
+TEST_F(FaultTest, ThrottledReadGoesOutInPacedSlicesAndArrivesWhole) {
+  constexpr uint32_t READ = 1u << 20;
+  devsim().throttle(4u << 20);
   PhoneSession s = open_session(devsim().udid());
   AfcFile f(s.afc.get(), BIG);
+  std::atomic<int> result{-1};
   uint32_t got = 0;
-  ASSERT_EQ(read_chunk(s, f.handle(), got), AFC_E_SUCCESS);
-  ASSERT_EQ(got, CHUNK);
-  EXPECT_EQ(buf_, big_.substr(0, CHUNK));
+  std::thread reader([&] { result = afc_file_read(s.afc.get(), f.handle(), buf_.data(), READ, &got); });
+  // Unthrottled, the whole payload is handed over at once; throttled, part of it is seen going out.
+  const bool partly_sent = wait_until([&] {
+    const uint64_t sent = devsim().counter("afc.read_payload_bytes");
+    return sent > 0 && sent < READ;
+  });
+  reader.join();
+  EXPECT_TRUE(partly_sent);
+  ASSERT_EQ(result, AFC_E_SUCCESS);
+  ASSERT_EQ(got, READ);
+  EXPECT_EQ(buf_.substr(0, READ), big_.substr(0, READ));
 }
 
 TEST_F(FaultTest, CountsRequestsByKindAndConnections) {

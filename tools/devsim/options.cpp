@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <regex>
 
 namespace devsim {
 
@@ -13,6 +12,21 @@ std::string default_udid(size_t index) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "00008110-%016llX", 0x000D0E0751A00000ull + index + 1);
   return buf;
+}
+
+// "%d.%d[.%d]", as the client parses ProductVersion.
+bool is_version(const std::string& text) {
+  int parts = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == start) return false;
+    ++parts;
+    if (i < text.size() && text[i++] != '.') return false;
+    if (i == text.size() && text.back() == '.') return false;
+  }
+  return parts == 2 || parts == 3;
 }
 
 }  // namespace
@@ -33,7 +47,6 @@ Options parse_options(int argc, char** argv) {
     app.parse(argc, argv);
     if (udids.size() > roots.size() || names.size() > roots.size() || versions.size() > roots.size())
       throw CLI::ValidationError("--udid, --name and --ios may not outnumber --root");
-    static const std::regex version_form(R"(\d+\.\d+(\.\d+)?)");
     for (size_t i = 0; i < roots.size(); ++i) {
       PhoneIdentity id;
       id.root = roots[i];
@@ -42,7 +55,7 @@ Options parse_options(int argc, char** argv) {
       id.version = i < versions.size() ? versions[i] : "16.7.2";
       if (id.udid.empty() || id.udid.find_first_of(" \t\n") != std::string::npos)
         throw CLI::ValidationError("--udid", "a UDID has no blanks: " + id.udid);
-      if (!std::regex_match(id.version, version_form))
+      if (!is_version(id.version))
         throw CLI::ValidationError("--ios", "the version must look like 16.7.2: " + id.version);
       for (const PhoneIdentity& other : o.phones)
         if (other.udid == id.udid) throw CLI::ValidationError("--udid", "two phones with UDID " + id.udid);
