@@ -187,6 +187,17 @@ TEST_F(FaultTest, StalledReplyWaitsForReleaseOrUnplug) {
   EXPECT_EQ(result, AFC_E_MUX_ERROR);
 }
 
+TEST_F(FaultTest, StalledMuxHoldsTheDeviceListUntilReleased) {
+  devsim().stall_mux("mux.ListDevices");
+  std::atomic<int> listed{-2};
+  std::thread call([&] { listed = listed_devices(); });
+  ASSERT_TRUE(wait_until([&] { return devsim().mux_counters()["stalled"] == 1; }));
+  EXPECT_EQ(listed, -2);  // held while stalled
+  devsim().release_mux_stalls();
+  call.join();
+  EXPECT_EQ(listed, 1);
+}
+
 TEST_F(FaultTest, TimedStallEndsByItself) {
   devsim().stall("lockdown.GetValue", 100ms);
   PhoneSession s = open_session(devsim().udid());

@@ -199,6 +199,10 @@ void Devsim::stall(const std::string& kind, std::chrono::milliseconds duration, 
   command("stall " + phone_word(phone) + " " + kind + " " + std::to_string(duration.count()));
 }
 void Devsim::release_stalls(size_t phone) { command("release " + phone_word(phone)); }
+void Devsim::stall_mux(const std::string& kind, std::chrono::milliseconds duration) {
+  command("stall mux " + kind + " " + std::to_string(duration.count()));
+}
+void Devsim::release_mux_stalls() { command("release mux"); }
 void Devsim::short_file(const std::string& path, uint64_t readable_bytes, size_t phone) {
   command("short-file " + phone_word(phone) + " " + std::to_string(readable_bytes) + " " + path);
 }

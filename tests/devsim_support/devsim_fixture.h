@@ -60,6 +60,10 @@ class Devsim {
   void cut_after_bytes(uint64_t payload_bytes, size_t phone = 0);
   void stall(const std::string& kind, std::chrono::milliseconds duration = {}, size_t phone = 0);
   void release_stalls(size_t phone = 0);
+  // The mux daemon itself ("mux.ListDevices", "mux.Connect", ...). Past 5 s the client gives up on
+  // the reply, and after a ListDevices timeout the process uses Listen for good.
+  void stall_mux(const std::string& kind, std::chrono::milliseconds duration = {});
+  void release_mux_stalls();
   void short_file(const std::string& path, uint64_t readable_bytes, size_t phone = 0);
   void fail(SimFileOp op, const std::string& path, uint64_t afc_status, size_t phone = 0);
   void refuse_pair_record(size_t phone = 0);

@@ -34,6 +34,13 @@ class Words {
     pos_ = end;
     return word;
   }
+  // The next word without taking it ("" at the end).
+  std::string peek() {
+    const size_t saved = pos_;
+    std::string word = done() ? std::string() : next("word");
+    pos_ = saved;
+    return word;
+  }
   uint64_t number(const char* what) {
     const std::string word = next(what);
     uint64_t value = 0;
@@ -136,7 +143,18 @@ std::string cut(Sim& sim, Words& w) {
   return "ok";
 }
 
+// The mux itself, as a pseudo phone for stall and release.
+constexpr const char* MUX = "mux";
+
 std::string stall(Sim& sim, Words& w) {
+  if (w.peek() == MUX) {
+    w.next("mux");
+    const std::string kind = w.next("request kind");
+    const milliseconds duration(w.done() ? 0 : w.number("milliseconds"));
+    w.finish();
+    sim.mux_stalls[kind] = duration;
+    return "ok";
+  }
   Phone& phone = phone_arg(sim, w);
   const std::string kind = w.next("request kind");
   const milliseconds duration(w.done() ? 0 : w.number("milliseconds"));
@@ -146,6 +164,13 @@ std::string stall(Sim& sim, Words& w) {
 }
 
 std::string release(Sim& sim, Words& w) {
+  if (w.peek() == MUX) {
+    w.next("mux");
+    w.finish();
+    sim.mux_release_generation++;
+    sim.changed.notify_all();
+    return "ok";
+  }
   Phone& phone = phone_arg(sim, w);
   w.finish();
   phone.release_generation++;

@@ -126,7 +126,7 @@ void serve_mux_client(Sim& sim, Fd fd) {
     const std::string type = string_of(request.body.get(), "MessageType");
     {
       std::unique_lock lock(sim.mu);
-      sim.mux_counters["mux." + (type.empty() ? "?" : type)]++;
+      sim.begin_mux_request(lock, "mux." + (type.empty() ? "?" : type));
     }
     // Never answer BADVERSION: the client would fall back to the old binary protocol.
     if (request.version != MUX_VERSION_PLIST || !request.body) {

@@ -164,6 +164,21 @@ bool Sim::begin_request(std::unique_lock<std::mutex>& lock, Phone& phone, uint64
   return phone.plug_generation == generation;
 }
 
+void Sim::begin_mux_request(std::unique_lock<std::mutex>& lock, const std::string& kind) {
+  mux_counters[kind]++;
+  auto stall = mux_stalls.find(kind);
+  if (stall == mux_stalls.end()) return;
+  const std::chrono::milliseconds duration = stall->second;
+  mux_stalls.erase(stall);
+  mux_counters["stalled"]++;
+  const uint64_t release = mux_release_generation;
+  auto over = [&] { return mux_release_generation != release; };
+  if (duration.count() == 0)
+    changed.wait(lock, over);
+  else
+    changed.wait_for(lock, duration, over);
+}
+
 void Sim::end_request(Phone& phone, const std::string& kind) {
   Faults& f = phone.faults;
   if (!f.unplug_after_requests || (!f.unplug_kind.empty() && f.unplug_kind != kind)) return;

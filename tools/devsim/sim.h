@@ -75,6 +75,9 @@ class Sim {
   std::condition_variable changed;  // plug state, releases, ports
   std::vector<Phone> phones;        // fixed after construction
   std::map<std::string, uint64_t> mux_counters;
+  // Stalls of the mux itself (kind "mux.ListDevices", ...), and their release count.
+  std::map<std::string, std::chrono::milliseconds> mux_stalls;
+  uint64_t mux_release_generation = 0;
 
   // Everything below expects `mu` held.
   Phone* phone_by_device_id(uint32_t device_id);
@@ -97,6 +100,8 @@ class Sim {
   // Counts a request and serves a stall armed for its kind (waiting with `lock`).
   // False when the phone was unplugged meanwhile (the connection is dead).
   bool begin_request(std::unique_lock<std::mutex>& lock, Phone& phone, uint64_t generation, const std::string& kind);
+  // Counts a mux request and serves a mux stall armed for its kind (waiting with `lock`).
+  void begin_mux_request(std::unique_lock<std::mutex>& lock, const std::string& kind);
   // After the reply went out: fires an unplug armed for a number of requests.
   void end_request(Phone& phone, const std::string& kind);
   // Applies the byte faults and the throttle to the next part of a read's payload.
