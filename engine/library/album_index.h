@@ -25,17 +25,24 @@ struct RawComboHash {
   std::size_t operator()(const RawCombo& c) const;
 };
 
+// Move-only: dates and media are keyed by views of the paths held in all_files.
 struct AlbumIndex {
+  AlbumIndex() = default;
+  AlbumIndex(AlbumIndex&&) = default;
+  AlbumIndex& operator=(AlbumIndex&&) = default;
+  AlbumIndex(const AlbumIndex&) = delete;
+  AlbumIndex& operator=(const AlbumIndex&) = delete;
+
   // AlbumPath → members (AssetPaths), in the order each path received its first member.
   OrderedMap<std::string, std::vector<std::string>> albums;
   // AssetPath of every photo and video not in the trash.
   std::set<std::string> all_files;
   // AssetPath → capture time (seconds since 1970 at the place of capture).
-  std::unordered_map<std::string, double> dates;
+  std::unordered_map<std::string_view, double> dates;
   // AlbumPath → AlbumKey.
   std::unordered_map<std::string, std::string> album_keys;
   // AssetPath → media-type keys in listing order; empty for a plain photo.
-  std::unordered_map<std::string, std::vector<std::string_view>> media;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> media;
   // Count of asset rows per combination of raw values, in first-met order.
   OrderedMap<RawCombo, std::size_t, RawComboHash> raw_combo;
 };

@@ -32,16 +32,21 @@ struct Read {
   bool media = false;
 };
 
-void store_date(const DbValue& created, const DbValue& offset, const std::string& path, AlbumIndex& index) {
+void store_date(const DbValue& created, const DbValue& offset, std::string_view path, AlbumIndex& index) {
   if (!is_number(created) || !(is_null(offset) || is_number(offset))) return;
   const double value = static_cast<double>(APPLE_EPOCH) + number(created) + (is_null(offset) ? 0.0 : number(offset));
   if (_gmtime_or_none(value)) index.dates[path] = value;
 }
 
-void store_media(const std::array<DbValue, 5>& raw, const std::string& file, const std::string& path,
+void store_media(const std::array<DbValue, 5>& raw, const std::string& file, std::string_view path,
                  AlbumIndex& index) {
   index.media[path] = classify_media_all(raw[0], raw[1], raw[2], raw[3], raw[4], file);
   ++index.raw_combo[RawCombo{raw, unicode::to_upper(file_extension(file))}];
+}
+
+std::size_t asset_rows(const Database& db, const std::string& asset_filter) {
+  auto st = db.prepare("SELECT COUNT(*) FROM ZASSET a WHERE 1" + asset_filter);
+  return st.step() ? static_cast<std::size_t>(as_key(st.column(0)).value_or(0)) : 0;
 }
 
 void run_read(const Database& db, const Read& read, const std::vector<std::string>& asset_cols, bool offset_column,
@@ -57,14 +62,16 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
   sql += " WHERE 1" + asset_filter;
 
   auto st = db.prepare(sql);
+  const std::size_t expected = asset_rows(db, asset_filter);
+  if (read.dates) index.dates.reserve(expected);
+  if (read.media) index.media.reserve(expected);
   while (st.step()) {
-    const auto directory = as_text(st.column(0));
-    const auto file = as_text(st.column(1));
+    const auto directory = st.text(0);
+    const auto file = st.text(1);
     if (!directory || !file || directory->empty() || file->empty()) continue;
-    std::string path = *directory + "/" + *file;
+    const std::string_view path = *index.all_files.insert(*directory + "/" + *file).first;
     if (read.dates) store_date(st.column(2), st.column(3), path, index);
     if (read.media) store_media({st.column(4), st.column(5), st.column(6), st.column(7), st.column(8)}, *file, path, index);
-    index.all_files.insert(std::move(path));
   }
 }
 

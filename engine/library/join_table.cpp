@@ -1,7 +1,6 @@
 #include "engine/library/join_table.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
@@ -10,7 +9,19 @@
 namespace ae {
 namespace {
 
-using KeySet = std::unordered_set<std::int64_t>;
+// Z_PK values in ascending order; a sorted vector keeps lookups cheap without a node per key.
+class KeySet {
+ public:
+  explicit KeySet(std::vector<std::int64_t> keys) : keys_(std::move(keys)) {
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+  }
+  bool contains(std::int64_t k) const { return std::binary_search(keys_.begin(), keys_.end(), k); }
+  bool empty() const { return keys_.empty(); }
+
+ private:
+  std::vector<std::int64_t> keys_;
+};
 
 struct Candidate {
   int hint_score;
@@ -20,18 +31,12 @@ struct Candidate {
 };
 
 KeySet read_keys(const Database& db, const std::string& sql) {
-  KeySet keys;
+  std::vector<std::int64_t> keys;
   auto st = db.prepare(sql);
   while (st.step())
-    if (const auto k = as_key(st.column(0))) keys.insert(*k);
-  return keys;
+    if (const auto k = as_key(st.column(0))) keys.push_back(*k);
+  return KeySet(std::move(keys));
 }
-
-struct PairHash {
-  std::size_t operator()(const std::pair<std::int64_t, std::int64_t>& p) const {
-    return std::hash<std::int64_t>()(p.first * 1000003 ^ p.second);
-  }
-};
 
 using Column = std::vector<std::optional<std::int64_t>>;
 
@@ -43,6 +48,9 @@ std::optional<std::vector<Column>> read_columns(const Database& db, const std::s
   sql += " FROM " + _qi(table);
   std::vector<Column> columns(names.size());
   try {
+    auto count = db.prepare("SELECT COUNT(*) FROM " + _qi(table));
+    const auto rows = count.step() ? as_key(count.column(0)).value_or(0) : 0;
+    for (auto& c : columns) c.reserve(static_cast<std::size_t>(rows));
     auto st = db.prepare(sql);
     while (st.step())
       for (std::size_t i = 0; i < names.size(); ++i) columns[i].push_back(as_key(st.column(static_cast<int>(i))));
@@ -55,16 +63,18 @@ std::optional<std::vector<Column>> read_columns(const Database& db, const std::s
 // User-album hits of the pair, or none when the pair fails a test.
 std::optional<std::size_t> test_pair(const Column& albums, const Column& assets, const KeySet& album_keys,
                                      const KeySet& asset_keys, const KeySet& user_albums) {
-  std::unordered_set<std::pair<std::int64_t, std::int64_t>, PairHash> pairs;
-  std::unordered_set<std::int64_t> album_values;
+  std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+  pairs.reserve(albums.size());
   for (std::size_t r = 0; r < albums.size(); ++r) {
-    if (!albums[r] || !assets[r] || !album_keys.count(*albums[r]) || !asset_keys.count(*assets[r])) return std::nullopt;
-    pairs.emplace(*albums[r], *assets[r]);
-    album_values.insert(*albums[r]);
+    if (!albums[r] || !assets[r] || !album_keys.contains(*albums[r]) || !asset_keys.contains(*assets[r]))
+      return std::nullopt;
+    pairs.emplace_back(*albums[r], *assets[r]);
   }
-  if (pairs.size() != albums.size()) return std::nullopt;
-  const auto hits = static_cast<std::size_t>(
-      std::count_if(album_values.begin(), album_values.end(), [&](std::int64_t a) { return user_albums.count(a) != 0; }));
+  std::sort(pairs.begin(), pairs.end());
+  if (std::adjacent_find(pairs.begin(), pairs.end()) != pairs.end()) return std::nullopt;
+  std::size_t hits = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if ((i == 0 || pairs[i].first != pairs[i - 1].first) && user_albums.contains(pairs[i].first)) ++hits;
   if (!user_albums.empty() && hits == 0) return std::nullopt;
   return hits;
 }

@@ -49,7 +49,7 @@ std::unordered_map<std::int64_t, AlbumNode> read_album_rows(const Database& db, 
 
 struct Membership {
   std::int64_t album;
-  std::optional<std::string> directory, file;
+  std::string asset_path;  // empty when the directory or the file name is empty or absent
 };
 
 std::vector<Membership> read_memberships(const Database& db, const JoinTable& join,
@@ -61,8 +61,14 @@ std::vector<Membership> read_memberships(const Database& db, const JoinTable& jo
                        std::to_string(KIND_USER_ALBUM) + " AND g.ZTITLE IS NOT NULL" +
                        trash_filter(asset_cols, "a") + trash_filter(album_cols, "g"));
   std::vector<Membership> rows;
-  while (st.step())
-    if (const auto pk = as_key(st.column(0))) rows.push_back({*pk, as_text(st.column(1)), as_text(st.column(2))});
+  while (st.step()) {
+    const auto pk = as_key(st.column(0));
+    if (!pk) continue;
+    const auto directory = st.text(1);
+    const auto file = st.text(2);
+    const bool named = directory && file && !directory->empty() && !file->empty();
+    rows.push_back({*pk, named ? *directory + "/" + *file : std::string()});
+  }
   return rows;
 }
 
@@ -82,7 +88,7 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   const auto asset_cols = cols("ZASSET");
   const auto album_cols = cols("ZGENERICALBUM");
   AlbumNamer namer(read_album_rows(db, album_cols));
-  const auto memberships = read_memberships(db, *join, album_cols, asset_cols);
+  auto memberships = read_memberships(db, *join, album_cols, asset_cols);
 
   std::vector<std::int64_t> albums;
   std::unordered_set<std::int64_t> seen;
@@ -91,13 +97,16 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   const auto paths = namer.name_albums(albums);
 
   AlbumIndex index;
-  for (const auto& m : memberships) {
-    if (!m.directory || !m.file || m.directory->empty() || m.file->empty()) continue;
+  // When two albums end up at one path, the album of the later row gives the key.
+  std::unordered_map<std::string_view, std::int64_t> key_album;
+  for (auto& m : memberships) {
+    if (m.asset_path.empty()) continue;
     const auto path = paths.find(m.album);
     if (path == paths.end()) continue;
-    index.albums[path->second].push_back(*m.directory + "/" + *m.file);
-    index.album_keys[path->second] = namer.node(m.album)->key;
+    index.albums[path->second].push_back(std::move(m.asset_path));
+    key_album[path->second] = m.album;
   }
+  for (const auto& [path, album] : key_album) index.album_keys[std::string(path)] = namer.node(album)->key;
   read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), index);
   return index;
 }

@@ -79,6 +79,20 @@ DbValue Statement::column(int i) const {
   }
 }
 
+std::optional<std::string> Statement::text(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+      return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+    }
+    default:
+      return as_text(column(i));
+  }
+}
+
 Database::Database(const std::filesystem::path& file) {
   std::error_code ec;
   const bool exists = std::filesystem::exists(file, ec);
@@ -90,6 +104,8 @@ Database::Database(const std::filesystem::path& file) {
     db_ = nullptr;
     throw DbError(rc, message);
   }
+  // The reader scans whole tables: mapping the file saves a copy of every page.
+  sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
 }
 
 Database::~Database() { sqlite3_close_v2(db_); }

@@ -47,6 +47,8 @@ class Statement {
   bool step();
   int column_count() const;
   DbValue column(int i) const;
+  // The column's plain text form without building a DbValue; absent for null.
+  std::optional<std::string> text(int i) const;
 
  private:
   sqlite3* db_;
