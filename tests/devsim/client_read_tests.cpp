@@ -80,6 +80,12 @@ TEST_F(ClientReadTest, LockdownAnswersValuesByKeyAndNamesMissingOnes) {
   EXPECT_EQ(lockdownd_get_value(s.lockdown.get(), nullptr, "NoSuchKey", &value), LOCKDOWN_E_MISSING_VALUE);
   lockdownd_service_descriptor_t service = nullptr;
   EXPECT_EQ(lockdownd_start_service(s.lockdown.get(), "com.apple.mobilebackup2", &service), LOCKDOWN_E_INVALID_SERVICE);
+
+  // The one-call form runs a second handshake on its own lockdown connection.
+  afc_client_t afc = nullptr;
+  ASSERT_EQ(afc_client_start_service(s.device.get(), &afc, "devsim-test"), AFC_E_SUCCESS);
+  EXPECT_EQ(afc_read_file(afc, "DCIM/100APPLE/IMG_0002.MOV"), "small movie");
+  afc_client_free(afc);
 }
 
 TEST_F(ClientReadTest, ListsFoldersAndStatsFiles) {

@@ -71,5 +71,24 @@ TEST(DevsimProgram, ListensOnlyInAPrivateFolder) {
             0);
 }
 
+TEST(DevsimProgram, TakesCommandsOnStandardInputAndEndsWithIt) {
+  TempDir base;
+  write_small_phone(base / "phone", {});
+  const std::string command = "printf 'phones\\nunplug 0\\nphones\\nnonsense\\n' | " + std::string(DEVSIM_PATH) +
+                              " --root " + (base / "phone").string() + " --socket " + (base / "private/mux").string() +
+                              " --udid 00008110-0000000000000042 --control - 2>&1";
+  FILE* p = ::popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0) << out;
+  EXPECT_NE(out.find("ok 00008110-0000000000000042=1\nok\nok 00008110-0000000000000042=0\nerror unknown command nonsense\n"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(fs::exists(base / "private/mux"));
+}
+
 }  // namespace
 }  // namespace ae::test

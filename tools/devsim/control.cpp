@@ -1,5 +1,8 @@
 #include "tools/devsim/control.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -263,6 +266,41 @@ std::string run_control_command(Sim& sim, const std::string& line) {
     return it->second(sim, words);
   } catch (const std::exception& e) {
     return std::string("error ") + e.what();
+  }
+}
+
+}  // namespace devsim
+
+namespace devsim {
+
+namespace {
+bool write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+void serve_control_stream(Sim& sim, int in, int out) {
+  std::string pending;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    pending.append(buf, static_cast<size_t>(n));
+    size_t eol;
+    while ((eol = pending.find('\n')) != std::string::npos) {
+      std::string line = pending.substr(0, eol);
+      pending.erase(0, eol + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!write_all(out, run_control_command(sim, line) + "\n")) return;
+    }
   }
 }
 

@@ -9,4 +9,7 @@ namespace devsim {
 
 std::string run_control_command(Sim& sim, const std::string& line);
 
+// Answers the commands read from `in`, one reply line each on `out`, until `in` ends.
+void serve_control_stream(Sim& sim, int in, int out);
+
 }  // namespace devsim

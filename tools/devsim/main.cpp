@@ -19,23 +19,6 @@ namespace {
 
 using devsim::Fd;
 
-void serve_control_client(devsim::Sim& sim, Fd fd) {
-  std::string pending;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::recv(fd.get(), buf, sizeof buf, 0);
-    if (n <= 0) return;
-    pending.append(buf, static_cast<size_t>(n));
-    size_t eol;
-    while ((eol = pending.find('\n')) != std::string::npos) {
-      std::string line = pending.substr(0, eol);
-      pending.erase(0, eol + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!devsim::send_all(fd.get(), devsim::run_control_command(sim, line) + "\n")) return;
-    }
-  }
-}
-
 Fd signal_fd() {
   sigset_t set;
   sigemptyset(&set);
@@ -64,7 +47,8 @@ int main(int argc, char** argv) {
       }
     }
     Fd mux = devsim::listen_unix(options.socket);
-    Fd control = options.control ? devsim::listen_unix(*options.control) : Fd();
+    const bool control_on_stdin = options.control && *options.control == "-";
+    Fd control = options.control && !control_on_stdin ? devsim::listen_unix(*options.control) : Fd();
     for (const devsim::Phone& p : sim.phones)
       std::cout << "devsim: phone " << p.id.udid << " \"" << p.id.name << "\" iOS " << p.id.version << " serves "
                 << p.real_root.string() << "\n";
@@ -72,6 +56,13 @@ int main(int argc, char** argv) {
               << " (USBMUXD_SOCKET_ADDRESS=UNIX:" << std::filesystem::absolute(options.socket).string() << ")"
               << std::endl;
 
+    if (control_on_stdin) {
+      // The end of standard input ends devsim, as it would a shell.
+      std::thread([&sim] {
+        devsim::serve_control_stream(sim, STDIN_FILENO, STDOUT_FILENO);
+        ::kill(::getpid(), SIGTERM);
+      }).detach();
+    }
     pollfd fds[3] = {{signals.get(), POLLIN, 0}, {mux.get(), POLLIN, 0}, {control.get(), POLLIN, 0}};
     for (;;) {
       if (::poll(fds, control ? 3 : 2, -1) < 0) continue;
@@ -82,11 +73,12 @@ int main(int argc, char** argv) {
       }
       if (control && (fds[2].revents & POLLIN)) {
         Fd client(::accept4(control.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (client) std::thread(serve_control_client, std::ref(sim), std::move(client)).detach();
+        if (client)
+          std::thread([&sim](Fd f) { devsim::serve_control_stream(sim, f.get(), f.get()); }, std::move(client)).detach();
       }
     }
     ::unlink(std::filesystem::absolute(options.socket).c_str());
-    if (options.control) ::unlink(std::filesystem::absolute(*options.control).c_str());
+    if (control) ::unlink(std::filesystem::absolute(*options.control).c_str());
     std::cout.flush();
     // Connection threads may still be inside a call; leave without running destructors under them.
     std::_Exit(0);

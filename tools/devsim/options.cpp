@@ -38,7 +38,7 @@ Options parse_options(int argc, char** argv) {
   std::string socket, control;
   app.add_option("--root", roots, "Media root folder of a phone (repeat for more phones)")->required()->check(CLI::ExistingDirectory);
   app.add_option("--socket", socket, "UNIX socket to listen on (its folder must be ours, mode 0700)")->required();
-  app.add_option("--control", control, "UNIX socket for the control commands (same folder rules)");
+  app.add_option("--control", control, "UNIX socket for the control commands (same folder rules), or - for standard input and output");
   app.add_option("--udid", udids, "UDID of the phone of the same position (default 00008110-000D0E0751A0000N)");
   app.add_option("--name", names, "Device name of the phone of the same position");
   app.add_option("--ios", versions, "iOS version of the phone of the same position (default 16.7.2)");
