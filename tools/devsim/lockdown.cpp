@@ -2,7 +2,6 @@
 // (the 1.3.0 client would wait forever on a handshake).
 #include <arpa/inet.h>
 
-#include <random>
 #include <string>
 
 #include "tools/devsim/plist_util.h"
@@ -31,13 +30,6 @@ bool send_message(int fd, plist_t message) {
   const uint32_t be_length = htonl(static_cast<uint32_t>(xml.size()));
   std::string packet(reinterpret_cast<const char*>(&be_length), sizeof be_length);
   return send_all(fd, packet + xml);
-}
-
-std::string new_session_id() {
-  std::random_device rd;
-  std::string out;
-  for (int i = 0; i < 32; ++i) out += "0123456789ABCDEF"[rd() % 16];
-  return out;
 }
 
 // The values a phone answers to GetValue, for one key or (without a key) all at once.
@@ -89,7 +81,7 @@ bool answer(Sim& sim, Phone& phone, Session& session, plist_t request, const std
     } else if (string_of(request, "HostID") != phone.host_id) {
       error("InvalidHostID");
     } else {
-      session.id = new_session_id();
+      session.id = random_hex(32);
       set_string(reply, "SessionID", session.id);
       set_bool(reply, "EnableSessionSSL", false);
     }

@@ -55,7 +55,7 @@ void listen_for_events(Sim& sim, int fd, uint32_t tag) {
     std::unique_lock lock(sim.mu);
     sim.mux_counters["mux.listeners.opened"]++;
     if (!send_all(fd, mux_result(tag, MUX_OK))) return;
-    sim.add_listener(fd, tag);
+    sim.add_listener(fd);
   }
   char buf[256];
   while (::recv(fd, buf, sizeof buf, 0) > 0) {

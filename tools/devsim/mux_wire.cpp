@@ -48,4 +48,19 @@ Plist device_properties(const Phone& phone) {
   return props;
 }
 
+Plist attached_event(const Phone& phone) {
+  Plist event = new_dict();
+  set_string(event.get(), "MessageType", "Attached");
+  set_uint(event.get(), "DeviceID", phone.device_id);
+  plist_dict_set_item(event.get(), "Properties", device_properties(phone).release());
+  return event;
+}
+
+Plist detached_event(uint32_t device_id) {
+  Plist event = new_dict();
+  set_string(event.get(), "MessageType", "Detached");
+  set_uint(event.get(), "DeviceID", device_id);
+  return event;
+}
+
 }  // namespace devsim

@@ -28,5 +28,8 @@ std::string mux_result(uint32_t tag, uint64_t number);
 
 // The Properties dictionary of an attached phone.
 Plist device_properties(const Phone& phone);
+// The unsolicited messages of a Listen subscription.
+Plist attached_event(const Phone& phone);
+Plist detached_event(uint32_t device_id);
 
 }  // namespace devsim

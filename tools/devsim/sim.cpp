@@ -17,22 +17,19 @@ namespace {
 constexpr uint16_t LOCKDOWN_PORT = 62078;
 constexpr uint16_t FIRST_SERVICE_PORT = 49152;
 
-std::string random_host_id() {
-  std::random_device rd;
-  std::uniform_int_distribution<int> hex(0, 15);
-  std::string out;
-  for (int i = 0; i < 32; ++i) {
-    if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
-    out += "0123456789ABCDEF"[hex(rd)];
-  }
-  return out;
-}
-
 bool send_now(int fd, const std::string& bytes) {
   return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(bytes.size());
 }
 
 }  // namespace
+
+std::string random_hex(size_t digits) {
+  std::random_device rd;
+  std::uniform_int_distribution<int> hex(0, 15);
+  std::string out;
+  for (size_t i = 0; i < digits; ++i) out += "0123456789ABCDEF"[hex(rd)];
+  return out;
+}
 
 Sim::Sim(const std::vector<PhoneIdentity>& identities) {
   for (const PhoneIdentity& id : identities) {
@@ -40,7 +37,8 @@ Sim::Sim(const std::vector<PhoneIdentity>& identities) {
     phone.id = id;
     phone.real_root = fs::canonical(id.root);
     if (!fs::is_directory(phone.real_root)) throw std::runtime_error(id.root.string() + " is not a folder");
-    phone.host_id = random_host_id();
+    const std::string h = random_hex(32);
+    phone.host_id = h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
     phones.push_back(std::move(phone));
   }
 }
@@ -70,25 +68,19 @@ void Sim::plug(Phone& phone) {
   if (phone.device_id != 0) return;
   phone.device_id = next_device_id_++;
   phone.counters["plugs"]++;
-  Plist event = new_dict();
-  set_string(event.get(), "MessageType", "Attached");
-  set_uint(event.get(), "DeviceID", phone.device_id);
-  plist_dict_set_item(event.get(), "Properties", device_properties(phone).release());
-  send_event_to_listeners(to_xml(event.get()));
+  send_event_to_listeners(attached_event(phone).get());
   changed.notify_all();
 }
 
 void Sim::unplug(Phone& phone, std::optional<std::chrono::milliseconds> replug_after) {
   if (phone.device_id != 0) {
-    Plist event = new_dict();
-    set_string(event.get(), "MessageType", "Detached");
-    set_uint(event.get(), "DeviceID", phone.device_id);
+    Plist event = detached_event(phone.device_id);
     phone.device_id = 0;
     phone.plug_generation++;
     phone.counters["unplugs"]++;
     for (int fd : phone.device_sockets) ::shutdown(fd, SHUT_RDWR);
     std::erase_if(ports_, [&](const auto& entry) { return &phones[entry.second.phone] == &phone; });
-    send_event_to_listeners(to_xml(event.get()));
+    send_event_to_listeners(event.get());
     changed.notify_all();
   }
   if (replug_after) replug_later(phone, *replug_after);
@@ -104,27 +96,17 @@ void Sim::replug_later(Phone& phone, std::chrono::milliseconds delay) {
   }).detach();
 }
 
-void Sim::send_event_to_listeners(const std::string& xml) {
+void Sim::send_event_to_listeners(plist_t event) {
   // Unsolicited messages carry tag 0. A subscriber that stops reading is dropped, not waited for.
-  for (const auto& [fd, tag] : listeners_) {
-    (void)tag;
-    const uint32_t header[4] = {static_cast<uint32_t>(MUX_HEADER_SIZE + xml.size()), MUX_VERSION_PLIST,
-                                MUX_MESSAGE_PLIST, 0};
-    std::string packet(reinterpret_cast<const char*>(header), sizeof header);
-    if (!send_now(fd, packet + xml)) ::shutdown(fd, SHUT_RDWR);
-  }
+  const std::string packet = mux_packet(0, event);
+  for (int fd : listeners_)
+    if (!send_now(fd, packet)) ::shutdown(fd, SHUT_RDWR);
 }
 
-void Sim::add_listener(int fd, uint32_t tag) {
-  listeners_[fd] = tag;
-  for (const Phone& phone : phones) {
-    if (phone.device_id == 0) continue;
-    Plist event = new_dict();
-    set_string(event.get(), "MessageType", "Attached");
-    set_uint(event.get(), "DeviceID", phone.device_id);
-    plist_dict_set_item(event.get(), "Properties", device_properties(phone).release());
-    if (!send_now(fd, mux_packet(0, event.get()))) ::shutdown(fd, SHUT_RDWR);
-  }
+void Sim::add_listener(int fd) {
+  listeners_.insert(fd);
+  for (const Phone& phone : phones)
+    if (phone.device_id != 0 && !send_now(fd, mux_packet(0, attached_event(phone).get()))) ::shutdown(fd, SHUT_RDWR);
 }
 
 void Sim::remove_listener(int fd) { listeners_.erase(fd); }

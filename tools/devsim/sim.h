@@ -14,7 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include <plist/plist.h>
+
 namespace devsim {
+
+// Hexadecimal digits from the system's random source, for host and session identifiers.
+std::string random_hex(size_t digits);
 
 struct PhoneIdentity {
   std::filesystem::path root;
@@ -90,7 +95,7 @@ class Sim {
   void replug_later(Phone& phone, std::chrono::milliseconds delay);
 
   // Subscribers of Attached/Detached; the caller owns the socket.
-  void add_listener(int fd, uint32_t tag);
+  void add_listener(int fd);
   void remove_listener(int fd);
 
   uint16_t open_service_port(Phone& phone);
@@ -112,10 +117,10 @@ class Sim {
     size_t phone;
     uint64_t generation;
   };
-  void send_event_to_listeners(const std::string& xml);
+  void send_event_to_listeners(plist_t event);
   uint32_t next_device_id_ = 1;
   uint16_t next_port_ = 49152;
-  std::map<int, uint32_t> listeners_;  // socket to the tag its Listen used
+  std::set<int> listeners_;
   std::map<uint16_t, ServicePort> ports_;
 };
 
