@@ -265,7 +265,9 @@ TEST_F(FaultTest, RefusedTrustFailsTheHandshakeButLeavesThePhoneListed) {
   lockdownd_client_t client = nullptr;
 
   devsim().refuse_pair_record();
-  EXPECT_NE(lockdownd_client_new_with_handshake(device.get(), &client, "devsim-test"), LOCKDOWN_E_SUCCESS);
+  // Without a record the client tries to pair and finds no public key to pair with.
+  EXPECT_EQ(lockdownd_client_new_with_handshake(device.get(), &client, "devsim-test"), LOCKDOWN_E_MISSING_VALUE);
+  EXPECT_EQ(devsim().counter("lockdown.StartSession"), 0u);
   EXPECT_EQ(listed_devices(), 1);
 
   devsim().refuse_session("PasswordProtected");
