@@ -187,6 +187,24 @@ TEST_F(FaultTest, StalledReplyWaitsForReleaseOrUnplug) {
   EXPECT_EQ(result, AFC_E_MUX_ERROR);
 }
 
+TEST_F(FaultTest, PayloadStalledMidwayResumesWhole) {
+  constexpr uint64_t FIRST_PART = 1u << 20;
+  PhoneSession s = open_session(devsim().udid());
+  AfcFile f(s.afc.get(), BIG);
+  devsim().stall_payload_after(FIRST_PART);
+  std::atomic<int> result{-1};
+  uint32_t got = 0;
+  std::thread reader([&] { result = read_chunk(s, f.handle(), got); });
+  ASSERT_TRUE(wait_until([&] { return devsim().counter("stalled") == 1; }));
+  EXPECT_EQ(devsim().counter("afc.read_payload_bytes"), FIRST_PART);
+  EXPECT_EQ(result, -1);  // the client is still waiting for the rest
+  devsim().release_stalls();
+  reader.join();
+  ASSERT_EQ(result, AFC_E_SUCCESS);
+  ASSERT_EQ(got, CHUNK);
+  EXPECT_EQ(buf_, big_.substr(0, CHUNK));
+}
+
 TEST_F(FaultTest, StalledMuxHoldsTheDeviceListUntilReleased) {
   devsim().stall_mux("mux.ListDevices");
   std::atomic<int> listed{-2};

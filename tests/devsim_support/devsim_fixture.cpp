@@ -198,6 +198,10 @@ void Devsim::cut_after_bytes(uint64_t bytes, size_t phone) {
 void Devsim::stall(const std::string& kind, std::chrono::milliseconds duration, size_t phone) {
   command("stall " + phone_word(phone) + " " + kind + " " + std::to_string(duration.count()));
 }
+void Devsim::stall_payload_after(uint64_t payload_bytes, std::chrono::milliseconds duration, size_t phone) {
+  command("stall " + phone_word(phone) + " after-bytes " + std::to_string(payload_bytes) + " " +
+          std::to_string(duration.count()));
+}
 void Devsim::release_stalls(size_t phone) { command("release " + phone_word(phone)); }
 void Devsim::stall_mux(const std::string& kind, std::chrono::milliseconds duration) {
   command("stall mux " + kind + " " + std::to_string(duration.count()));

@@ -59,6 +59,8 @@ class Devsim {
   // Service faults; `kind` names a request as the counters do ("afc.FileRefRead", "lockdown.GetValue").
   void cut_after_bytes(uint64_t payload_bytes, size_t phone = 0);
   void stall(const std::string& kind, std::chrono::milliseconds duration = {}, size_t phone = 0);
+  // The read payload pauses, connection open, once `payload_bytes` more bytes went out.
+  void stall_payload_after(uint64_t payload_bytes, std::chrono::milliseconds duration = {}, size_t phone = 0);
   void release_stalls(size_t phone = 0);
   // The mux daemon itself ("mux.ListDevices", "mux.Connect", ...). Past 5 s the client gives up on
   // the reply, and after a ListDevices timeout the process uses Listen for good.

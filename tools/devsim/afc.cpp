@@ -278,6 +278,10 @@ class AfcConnection {
       }
       if (!send_file_bytes(f, slice.bytes)) return false;
       sent += slice.bytes;
+      if (slice.after == PayloadSlice::After::stall) {
+        std::unique_lock lock(sim_.mu);
+        if (!sim_.hold_payload(lock, phone_, generation_)) return false;
+      }
       if (slice.after == PayloadSlice::After::cut) {
         ::shutdown(fd_, SHUT_RDWR);
         return false;

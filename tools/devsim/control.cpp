@@ -160,6 +160,14 @@ std::string stall(Sim& sim, Words& w) {
   }
   Phone& phone = phone_arg(sim, w);
   const std::string kind = w.next("request kind");
+  if (kind == "after-bytes") {
+    const uint64_t bytes = w.number("count");
+    const milliseconds duration(w.done() ? 0 : w.number("milliseconds"));
+    w.finish();
+    phone.faults.stall_after_bytes = bytes;
+    phone.faults.payload_stall = duration;
+    return "ok";
+  }
   const milliseconds duration(w.done() ? 0 : w.number("milliseconds"));
   w.finish();
   phone.faults.stalls[kind] = duration;

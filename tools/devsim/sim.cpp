@@ -132,17 +132,24 @@ bool Sim::begin_request(std::unique_lock<std::mutex>& lock, Phone& phone, uint64
                         const std::string& kind) {
   phone.counters[kind]++;
   auto stall = phone.faults.stalls.find(kind);
-  if (stall != phone.faults.stalls.end()) {
-    const std::chrono::milliseconds duration = stall->second;
-    phone.faults.stalls.erase(stall);
-    phone.counters["stalled"]++;
-    const uint64_t release = phone.release_generation;
-    auto over = [&] { return phone.plug_generation != generation || phone.release_generation != release; };
-    if (duration.count() == 0)
-      changed.wait(lock, over);
-    else
-      changed.wait_for(lock, duration, over);
-  }
+  if (stall == phone.faults.stalls.end()) return phone.plug_generation == generation;
+  const std::chrono::milliseconds duration = stall->second;
+  phone.faults.stalls.erase(stall);
+  return hold(lock, phone, generation, duration);
+}
+
+bool Sim::hold_payload(std::unique_lock<std::mutex>& lock, Phone& phone, uint64_t generation) {
+  return hold(lock, phone, generation, phone.faults.payload_stall);
+}
+
+bool Sim::hold(std::unique_lock<std::mutex>& lock, Phone& phone, uint64_t generation, std::chrono::milliseconds duration) {
+  phone.counters["stalled"]++;
+  const uint64_t release = phone.release_generation;
+  auto over = [&] { return phone.plug_generation != generation || phone.release_generation != release; };
+  if (duration.count() == 0)
+    changed.wait(lock, over);
+  else
+    changed.wait_for(lock, duration, over);
   return phone.plug_generation == generation;
 }
 
@@ -184,11 +191,13 @@ PayloadSlice Sim::next_payload_slice(Phone& phone, size_t wanted) {
       slice.after = what;
     }
   };
+  limit(f.stall_after_bytes, PayloadSlice::After::stall);
   limit(f.cut_after_bytes, PayloadSlice::After::cut);
   limit(f.unplug_after_bytes, PayloadSlice::After::unplug);
   // Consume from both counters what will really go out.
-  for (std::optional<uint64_t>* left : {&f.cut_after_bytes, &f.unplug_after_bytes})
+  for (std::optional<uint64_t>* left : {&f.stall_after_bytes, &f.cut_after_bytes, &f.unplug_after_bytes})
     if (*left) **left -= slice.bytes;
+  if (slice.after == PayloadSlice::After::stall) f.stall_after_bytes.reset();
   if (slice.after == PayloadSlice::After::cut) f.cut_after_bytes.reset();
   if (slice.after == PayloadSlice::After::unplug) f.unplug_after_bytes.reset();
   phone.counters["afc.read_payload_bytes"] += slice.bytes;

@@ -42,6 +42,10 @@ struct Faults {
   std::optional<std::chrono::milliseconds> replug_after;
   // The service connection drops once this many more read-payload bytes went out; the phone stays.
   std::optional<uint64_t> cut_after_bytes;
+  // The read payload pauses once this many more bytes went out, for `payload_stall` (zero: until
+  // "release"), the connection staying open.
+  std::optional<uint64_t> stall_after_bytes;
+  std::chrono::milliseconds payload_stall{0};
   // The next request of a kind gets its reply only after this long (zero: until "release").
   std::map<std::string, std::chrono::milliseconds> stalls;
   // Files whose content ends early: relative path to readable bytes (stat keeps the real size).
@@ -67,7 +71,7 @@ struct Phone {
 
 // What the payload sender may do next: send `bytes`, then go on, drop the connection or unplug.
 struct PayloadSlice {
-  enum class After { go_on, cut, unplug };
+  enum class After { go_on, stall, cut, unplug };
   size_t bytes = 0;
   After after = After::go_on;
 };
@@ -111,6 +115,8 @@ class Sim {
   void end_request(Phone& phone, const std::string& kind);
   // Applies the byte faults and the throttle to the next part of a read's payload.
   PayloadSlice next_payload_slice(Phone& phone, size_t wanted);
+  // Holds a payload for the armed stall; false when the phone was unplugged meanwhile.
+  bool hold_payload(std::unique_lock<std::mutex>& lock, Phone& phone, uint64_t generation);
 
  private:
   struct ServicePort {
@@ -118,6 +124,8 @@ class Sim {
     uint64_t generation;
   };
   void send_event_to_listeners(plist_t event);
+  // Waits for `duration` (zero: for ever) unless released or unplugged; false when unplugged.
+  bool hold(std::unique_lock<std::mutex>& lock, Phone& phone, uint64_t generation, std::chrono::milliseconds duration);
   uint32_t next_device_id_ = 1;
   uint16_t next_port_ = 49152;
   std::set<int> listeners_;
