@@ -1,0 +1,73 @@
+// Fetches a large Photos.sqlite through the simulated phone with pull_one, and reads the same
+// file with a bare client loop (4 MiB reads, data dropped) in the same run; prints the
+// throughput of each, their ratio, and the fetch's peak memory.
+//
+// usage: db_fetch_bench [megabytes] [runs] [phone bytes per second, 0 for no limit]
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "bench/support/bench_support.h"
+#include "engine/device/chunk_copy.h"
+#include "engine/device/db_fetch.h"
+#include "engine/device/device_session.h"
+#include "engine/frame/channels.h"
+#include "tests/devsim_support/devsim_fixture.h"
+#include "tests/devsim_support/phone_client.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  const std::uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  const std::uint64_t throttle = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 0;
+  ae::test::TempDir dir;
+  const fs::path phone = dir / "phone";
+  {
+    fs::create_directories(phone / "PhotoData");
+    fs::create_directories(phone / "DCIM");
+    std::ofstream out(phone / "PhotoData" / "Photos.sqlite", std::ios::binary);
+    const std::string block = ae::test::pattern_bytes(1 << 20, 7);
+    for (std::uint64_t i = 0; i < megabytes; ++i) out << block;
+  }
+  ae::test::Devsim devsim({ae::test::SimPhone(phone)});
+  if (throttle > 0) devsim.throttle(throttle);
+  const std::string remote = "PhotoData/Photos.sqlite";
+  ae::set_logger([](const std::string&, const std::string&) {});
+
+  std::vector<ae::bench::Timing> fetch, bare;
+  long peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    bare.push_back(ae::bench::run_in_child([&] {
+      auto session = ae::test::open_session(devsim.udid());
+      ae::test::AfcFile file(session.afc.get(), remote);
+      std::vector<char> buf(ae::CHUNK);
+      std::uint32_t got = 0;
+      std::uint64_t total = 0;
+      do {
+        if (afc_file_read(session.afc.get(), file.handle(), buf.data(), static_cast<std::uint32_t>(buf.size()), &got) !=
+            AFC_E_SUCCESS)
+          throw std::runtime_error("read failed");
+        total += got;
+      } while (got > 0);
+      if (total != megabytes << 20) throw std::runtime_error("short read");
+    }));
+    fs::remove_all(dir / "app");
+    fs::create_directories(dir / "app");
+    fetch.push_back(ae::bench::run_in_child([&] {
+      const auto library = ae::make_imobile_library();
+      ae::DeviceSession session(*library);
+      session.open();
+      ae::pull_one(session.current(), remote, dir / "app" / "Photos.sqlite", "Photos database");
+    }));
+    peak = std::max(peak, fetch.back().peak_rss_kib);
+  }
+  const double mb = static_cast<double>(megabytes);
+  const double f = mb / ae::bench::median_seconds(fetch), b = mb / ae::bench::median_seconds(bare);
+  std::printf("database fetch (pull_one) %.0f MB/s, bare client loop %.0f MB/s, median of %d runs of %llu MB%s\n", f, b,
+              runs, static_cast<unsigned long long>(megabytes), throttle ? ", phone throttled" : "");
+  std::printf("ratio fetch/bare: %.2f (target at least 0.90)\n", f / b);
+  std::printf("fetch peak memory: %.1f MB\n", static_cast<double>(peak) / 1024.0);
+  return 0;
+}
