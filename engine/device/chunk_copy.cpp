@@ -26,7 +26,7 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
       }
       partial.write(buffer.data(), got);
       fetched += got;
-      after_chunk(fetched);
+      if (after_chunk) after_chunk(fetched);
     }
     if (!ended) {
       char probe = 0;
@@ -46,6 +46,14 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
     throw;
   }
   return fetched;
+}
+
+std::uint64_t copy_remote_file(AfcClient& afc, const std::string& remote, platform::LocalFile& partial,
+                               std::uint64_t offset, std::uint64_t size,
+                               const std::function<void(std::uint64_t)>& after_chunk) {
+  const auto source = afc.open_read(remote);
+  if (offset > 0) source->seek(offset);
+  return copy_device_file(*source, partial, offset, size, after_chunk);
 }
 
 }  // namespace ae

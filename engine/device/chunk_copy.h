@@ -8,6 +8,7 @@
 // the close before the copy counts as complete.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/device/device_services.h"
 #include "engine/platform/local_file.h"
@@ -19,8 +20,15 @@ inline constexpr std::size_t CHUNK = 4194304;
 
 // Reads from the file's current position (which is `offset` in the file) until `size` bytes are
 // in the partial file or the phone reports the end. Returns the bytes the partial file holds.
-// `after_chunk` runs with that count after every chunk. The device file is closed either way.
+// `after_chunk`, when given, runs with that count after every chunk. The device file is closed
+// either way.
 std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
-                               std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk);
+                               std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk = {});
+
+// Opens the phone file `remote`, seeks to `offset` when above 0, and copies it as
+// copy_device_file does.
+std::uint64_t copy_remote_file(AfcClient& afc, const std::string& remote, platform::LocalFile& partial,
+                               std::uint64_t offset, std::uint64_t size,
+                               const std::function<void(std::uint64_t)>& after_chunk = {});
 
 }  // namespace ae

@@ -2,12 +2,11 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/platform/link_guards.h"
 #include "engine/device/chunk_copy.h"
+#include "engine/device/partial_file.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/errors.h"
@@ -31,36 +30,6 @@ fs::path with_suffix(const fs::path& p, const std::string& suffix) {
   return out;
 }
 
-// The size a size file records, when it holds a plain number.
-std::optional<std::uint64_t> recorded_size(const fs::path& size_file) {
-  std::ifstream in(size_file, std::ios::binary);
-  std::string text;
-  if (!in || !std::getline(in, text, '\0')) return std::nullopt;
-  const auto first = text.find_first_not_of(" \t\r\n\v\f");
-  const auto last = text.find_last_not_of(" \t\r\n\v\f");
-  if (first == std::string::npos) return std::nullopt;
-  text = text.substr(first, last - first + 1);
-  if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return std::nullopt;
-  return std::stoull(text);
-}
-
-// Where an earlier attempt at the same phone file stopped; 0 to start afresh.
-std::uint64_t resume_offset(const fs::path& part, const fs::path& size_file, std::uint64_t size) {
-  std::error_code ec;
-  if (!fs::exists(part, ec) || !fs::exists(size_file, ec)) return 0;
-  if (recorded_size(size_file) != size) return 0;
-  const auto have = fs::file_size(part, ec);
-  return !ec && have <= size ? have : 0;
-}
-
-void write_size_file(const fs::path& size_file, std::uint64_t size) {
-  _drop_link_before_write(size_file);
-  platform::LocalFile f(size_file, platform::LocalFile::Mode::truncate);
-  const std::string digits = std::to_string(size);
-  f.write(digits.data(), digits.size());
-  f.close();
-}
-
 std::string progress_line(const std::string& label, std::uint64_t done, std::uint64_t size) {
   return "\r   " + label + ": " + fixed_text(static_cast<double>(done) / MIB, "%8.1f") + "/" +
          fixed_text(static_cast<double>(size) / MIB, "%8.1f") + " MB (" +
@@ -78,48 +47,36 @@ void remove_stale(const fs::path& file) {
 
 void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, const std::string& label) {
   const std::uint64_t size = afc.stat(remote).size;
-  const fs::path part = with_suffix(local, ".part");
-  const fs::path size_file = with_suffix(part, ".size");
+  const fs::path part = partial_path(local);
 
-  std::uint64_t offset = resume_offset(part, size_file, size);
+  std::uint64_t offset = resume_offset(part, size);
   if (offset > 0) {
     const std::string mb = with_thousands(static_cast<long long>(std::nearbyint(static_cast<double>(offset) / MIB)));
     log(t("   " + label + ": 前回の続き（" + mb + " MB）から再開します", "   " + label + ": resuming from " + mb + " MB"));
   } else {
-    write_size_file(size_file, size);
+    write_size_file(part, size);
   }
   _drop_link_before_write(part);
   std::error_code ec;
   if (offset > 0 && !fs::exists(part, ec)) offset = 0;
 
-  auto source = afc.open_read(remote);
-  if (offset > 0) source->seek(offset);
   const double start = clock().now();
   const bool large = size > LARGE_FILE;
   std::uint64_t fetched = 0;
   {
-    std::optional<platform::LocalFile> partial;
-    try {
-      partial.emplace(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
-    } catch (...) {
-      try {
-        source->close();
-      } catch (...) {
-      }
-      throw;
-    }
-    fetched = copy_device_file(*source, *partial, offset, size, [&](std::uint64_t done) {
+    platform::LocalFile partial(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
+    fetched = copy_remote_file(afc, remote, partial, offset, size, [&](std::uint64_t done) {
       if (!large) return;
       log(progress_line(label, done, size), "");
       _progress("db", done, size, done, size, label);
     });
-    partial->close();
+    partial.close();
   }
   if (fetched != size)
     throw std::runtime_error(t(label + ": サイズ不一致 (" + std::to_string(fetched) + "/" + std::to_string(size) + ")",
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
   fs::rename(part, local);
-  fs::remove(size_file, ec);
+  fs::remove(size_file_path(part), ec);
   if (large) {
     const std::string secs = rounded_text(clock().now() - start);
     log(t("  完了 " + secs + "秒", "  done in " + secs + "s"));

@@ -1,0 +1,93 @@
+#include "engine/download/download.h"
+
+#include <stdexcept>
+
+#include "engine/device/chunk_copy.h"
+#include "engine/device/partial_file.h"
+#include "engine/download/local_errors.h"
+#include "engine/download/retry_local.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/language.h"
+#include "engine/frame/made_dirs.h"
+#include "engine/platform/link_guards.h"
+#include "engine/platform/local_file.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr double RETRY_PAUSE = 1.0;
+
+bool complete(const fs::path& local, std::uint64_t size) {
+  std::error_code ec;
+  const auto have = fs::file_size(local, ec);
+  return !ec && have == size;
+}
+
+void make_folder(const fs::path& local) {
+  const fs::path folder = local.parent_path();
+  std::error_code ec;
+  if (made_dirs().contains(folder) && fs::is_directory(folder, ec)) return;
+  _retry_local([&] { fs::create_directories(folder); }, local);
+  made_dirs().insert(folder);
+}
+
+std::string last_component(const std::string& remote) {
+  const auto slash = remote.rfind('/');
+  return slash == std::string::npos ? remote : remote.substr(slash + 1);
+}
+
+// One transfer into the partial file and, once it is whole, onto the target's name.
+void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size) {
+  const bool resumable = size >= RESUME_MIN;
+  const fs::path part = partial_path(local);
+  std::uint64_t start = resumable ? resume_offset(part, size) : 0;
+  _drop_link_before_write(part);
+  std::error_code ec;
+  if (start > 0 && !fs::exists(part, ec)) start = 0;
+  try {
+    if (resumable && start == 0) write_size_file(part, size);
+    const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
+    platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
+    const std::uint64_t fetched = copy_remote_file(afc, remote, partial, start, size);
+    partial.close();
+    if (fetched != size) throw std::runtime_error(t("サイズ不一致", "size mismatch"));
+  } catch (const LocalIOError&) {
+    throw;
+  } catch (const std::system_error& e) {
+    if (_fatal_local(e)) throw local_io_error(e, part);
+    throw;
+  }
+  try {
+    _retry_local([&] { fs::rename(part, local); }, local);
+  } catch (const LocalIOError&) {
+    throw;
+  } catch (const std::system_error& e) {
+    throw local_io_error(e, local);
+  }
+  if (resumable) fs::remove(size_file_path(part), ec);
+}
+
+}  // namespace
+
+bool download(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size, int retries) {
+  if (complete(local, size)) return false;
+  make_folder(local);
+  for (int n = 1;; ++n) {
+    try {
+      attempt(afc, remote, local, size);
+      return true;
+    } catch (const LocalIOError&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (n >= retries) throw;
+      const std::string shown = std::to_string(n) + "/" + std::to_string(retries) + ": " + last_component(remote) +
+                                " (" + e.what() + ")";
+      log(t("   ⚠ 再試行 " + shown, "   ⚠ retry " + shown));
+    }
+    clock().sleep(RETRY_PAUSE);
+  }
+}
+
+}  // namespace ae

@@ -1,0 +1,23 @@
+#pragma once
+// Fetching one phone file into its place in the cache, through its partial file, with resume of
+// large files, retries of failed transfers and patience with short-lived locks on the PC side.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/device/device_services.h"
+
+namespace ae {
+
+// Files of at least this size resume from their partial file; smaller ones start from byte 0.
+inline constexpr std::uint64_t RESUME_MIN = 20971520;
+
+// Brings the phone file `remote` of the listed `size` to `local`. Returns false when `local` was
+// complete already, true when this call fetched it. A failed transfer is tried `retries` times in
+// all; a PC-side failure that retrying cannot fix ends with LocalIOError, a stop with Cancelled
+// (the partial file stays for the next run). The file is put in place only once the phone
+// confirmed its end.
+bool download(AfcClient& afc, const std::string& remote, const std::filesystem::path& local, std::uint64_t size,
+              int retries = 3);
+
+}  // namespace ae

@@ -1,0 +1,38 @@
+#include "engine/download/reports.h"
+
+#include "engine/frame/text_file.h"
+#include "engine/platform/link_guards.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+fs::path write_report(const fs::path& out, const TextPair& name, std::string_view header,
+                      const std::vector<std::string>& lines) {
+  const fs::path file = out / platform::from_utf8(name.pick());
+  _drop_link_before_write(file);
+  TextFileWriter writer(file);
+  // The header ends with its own line break, which the last line written already stands for.
+  if (header.ends_with('\n')) header.remove_suffix(1);
+  for (std::size_t from = 0;;) {
+    const auto end = header.find('\n', from);
+    writer.line(header.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    if (end == std::string_view::npos) break;
+    from = end + 1;
+  }
+  for (const std::string& line : lines) writer.line(line);
+  writer.close();
+  return file;
+}
+
+void _drop_stale_reports(const fs::path& out, const std::vector<std::string_view>& names) {
+  for (const std::string_view name : names) {
+    const fs::path file = out / platform::from_utf8(name);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec))) fs::remove(file, ec);
+  }
+}
+
+std::vector<std::string_view> both_names(const TextPair& name) { return {name.ja, name.en}; }
+
+}  // namespace ae

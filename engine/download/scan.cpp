@@ -1,0 +1,82 @@
+#include "engine/download/scan.h"
+
+#include "engine/backup/path_guards.h"
+#include "engine/frame/cancel.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/number_text.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr double GIB = 1073741824.0;
+
+// Names that could step out of a folder or hide a separator.
+bool unusable_name(const std::string& name) {
+  return name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+}
+
+// The size of the cached copy of a file, when the fast mode may trust it.
+std::optional<std::uint64_t> cached_size(const fs::path& cache, const std::string& name, const std::string& path) {
+  if (name.find('.') == std::string::npos) return std::nullopt;
+  const auto local = safe_cache_path(cache, path);
+  std::error_code ec;
+  if (!local || !fs::is_regular_file(*local, ec)) return std::nullopt;
+  const auto size = fs::file_size(*local, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+void walk(AfcClient& afc, const std::string& folder, const std::optional<fs::path>& cache, ScanStats& stats,
+          std::vector<RemoteFile>& out) {
+  _check_cancel();
+  for (const std::string& name : afc.listdir(folder)) {
+    if (unusable_name(name)) continue;
+    const std::string path = folder + "/" + name;
+    if (cache) {
+      if (const auto size = cached_size(*cache, name, path)) {
+        out.push_back({path, *size});
+        ++stats.skipped;
+        continue;
+      }
+    }
+    const DeviceStat st = afc.stat(path);
+    if (st.is_dir)
+      walk(afc, path, cache, stats, out);
+    else
+      out.push_back({path, st.size});
+  }
+}
+
+}  // namespace
+
+std::vector<RemoteFile> scan_remote(AfcClient& afc, const std::string& path, const std::optional<fs::path>& cache,
+                                    ScanStats* stats) {
+  ScanStats own;
+  std::vector<RemoteFile> out;
+  walk(afc, path, cache, stats ? *stats : own, out);
+  return out;
+}
+
+std::vector<RemoteFile> scan_dcim(AfcClient& afc, const std::optional<fs::path>& cache) {
+  log(t("   iPhone内の写真一覧を取得中…（数分かかることがあります）", "   Listing photos on the iPhone… (this can take a few minutes)"));
+  _progress("scan", 0, 0, 0, 0, "");
+  ScanStats stats;
+  std::vector<RemoteFile> files = scan_remote(afc, "DCIM", cache, &stats);
+  if (stats.skipped > 0) {
+    const std::string n = std::to_string(stats.skipped);
+    log(t("   （取得済みの " + n + " ファイルは問い合わせを省略しました）",
+          "   (skipped device queries for " + n + " already-downloaded files)"));
+  }
+  std::uint64_t total = 0;
+  for (const RemoteFile& f : files) total += f.size;
+  const std::string count = std::to_string(files.size());
+  const std::string gb = fixed_text(static_cast<double>(total) / GIB, "%.1f");
+  log(t("   本体にある写真・動画 " + count + " ファイル / 合計 " + gb + " GB",
+        "   " + count + " photos/videos on device, " + gb + " GB total"));
+  _event("counts", "{\"bytes\": " + std::to_string(total) + "}");
+  return files;
+}
+
+}  // namespace ae

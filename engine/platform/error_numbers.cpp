@@ -1,0 +1,56 @@
+#include "engine/platform/error_numbers.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+namespace ae::platform {
+namespace {
+
+#ifdef _WIN32
+std::optional<int> from_windows(int code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_BUSY:
+      return EBUSY;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    default:
+      return std::nullopt;
+  }
+}
+#endif
+
+}  // namespace
+
+std::optional<int> error_number(const std::error_code& ec) {
+  if (!ec) return std::nullopt;
+  if (ec.category() == std::generic_category()) return ec.value();
+  if (ec.category() == std::system_category()) {
+#ifdef _WIN32
+    return from_windows(ec.value());
+#else
+    return ec.value();
+#endif
+  }
+  return std::nullopt;
+}
+
+}  // namespace ae::platform

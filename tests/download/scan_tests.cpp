@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "engine/download/scan.h"
+#include "engine/frame/cancel.h"
+#include "engine/frame/errors.h"
+#include "tests/download/phone_fixture.h"
+
+namespace ae {
+namespace {
+namespace fs = std::filesystem;
+using test::write_file;
+
+class Scan : public test::PhoneTest {};
+
+TEST_F(Scan, FullListingInThePhonesOrderWithTheTotal) {
+  test::EnglishTexts english;
+  start({{"DCIM/100APPLE/IMG_0001.HEIC", std::string(10, 'a')},
+         {"DCIM/100APPLE/Sub/IMG_0003.JPG", std::string(7, 'c')},
+         {"DCIM/100APPLE/a\\b.JPG", "climbs"},
+         {"DCIM/101APPLE/IMG_0100.JPG", std::string(5, 'd')}});
+  const std::uint64_t big = 1610612736;  // 1.5 GiB, sparse
+  write_file(phone_ / "DCIM/100APPLE/IMG_0002.MOV", "");
+  fs::resize_file(phone_ / "DCIM/100APPLE/IMG_0002.MOV", big);
+
+  const auto files = scan_dcim(afc());
+  const std::vector<RemoteFile> expected = {{"DCIM/100APPLE/IMG_0001.HEIC", 10},
+                                            {"DCIM/100APPLE/IMG_0002.MOV", big},
+                                            {"DCIM/100APPLE/Sub/IMG_0003.JPG", 7},
+                                            {"DCIM/101APPLE/IMG_0100.JPG", 5}};
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(count("afc.GetFileInfo"), 7u);  // two folders, one subfolder, four files
+  EXPECT_EQ(logged_since_start(),
+            "   Listing photos on the iPhone… (this can take a few minutes)\n"
+            "   4 photos/videos on device, 1.5 GB total\n");
+  ASSERT_EQ(capture_.events().size(), 1u);
+  EXPECT_EQ(capture_.events()[0], std::make_pair(std::string("counts"), "{\"bytes\": " + std::to_string(big + 22) + "}"));
+  ASSERT_EQ(capture_.progress().size(), 1u);
+  const auto& p = capture_.progress()[0];
+  EXPECT_EQ(p.phase, "scan");
+  EXPECT_EQ(p.done + p.total + p.done_bytes + p.total_bytes, 0u);
+  EXPECT_EQ(p.name, "");
+}
+
+TEST_F(Scan, EmptyDcim) {
+  start({});
+  EXPECT_TRUE(scan_dcim(afc()).empty());
+  EXPECT_TRUE(capture_.logged("   本体にある写真・動画 0 ファイル / 合計 0.0 GB\n")) << capture_.text();
+  ASSERT_EQ(capture_.events().size(), 1u);
+  EXPECT_EQ(capture_.events()[0].second, "{\"bytes\": 0}");
+}
+
+// The fast mode answers a dotted name from a regular file in the cache (with the cached size, even
+// when the phone's differs) and asks the phone about everything else.
+TEST_F(Scan, FastModeTrustsOnlyCachedRegularFilesWithADot) {
+  test::EnglishTexts english;
+  start({{"DCIM/100APPLE/IMG_0001.HEIC", std::string(10, 'a')},
+         {"DCIM/100APPLE/IMG_0002.JPG", std::string(20, 'b')},
+         {"DCIM/100APPLE/IMG_0003.JPG", std::string(6, 'c')},
+         {"DCIM/100APPLE/NODOT", std::string(4, 'n')},
+         {"DCIM/101APPLE/IMG_0100.JPG", std::string(5, 'd')}});
+  write_file(cache_ / "DCIM/100APPLE/IMG_0001.HEIC", "old");     // cached, another size
+  fs::create_directories(cache_ / "DCIM/100APPLE/IMG_0002.JPG");  // a folder by that name
+  write_file(cache_ / "DCIM/100APPLE/NODOT", "cached without a dot");
+  // A cache folder that leads out of the cache: the guard refuses what lies below it.
+  write_file(dir_ / "elsewhere/IMG_0100.JPG", "outside!");
+  fs::create_directory_symlink(dir_ / "elsewhere", cache_ / "DCIM/101APPLE");
+
+  const auto files = scan_dcim(afc(), cache_);
+  const std::vector<RemoteFile> expected = {{"DCIM/100APPLE/IMG_0001.HEIC", 3},
+                                            {"DCIM/100APPLE/IMG_0002.JPG", 20},
+                                            {"DCIM/100APPLE/IMG_0003.JPG", 6},
+                                            {"DCIM/100APPLE/NODOT", 4},
+                                            {"DCIM/101APPLE/IMG_0100.JPG", 5}};
+  EXPECT_EQ(files, expected);
+  EXPECT_EQ(count("afc.GetFileInfo"), 6u);  // everything but IMG_0001.HEIC
+  EXPECT_TRUE(capture_.logged("   (skipped device queries for 1 already-downloaded files)\n")) << capture_.text();
+
+  const auto before = count("afc.GetFileInfo");
+  scan_dcim(afc());
+  EXPECT_EQ(count("afc.GetFileInfo") - before, 7u);
+  EXPECT_EQ(capture_.text().find("skipped device queries"), capture_.text().rfind("skipped device queries"));
+}
+
+TEST_F(Scan, StopEndsTheWalkBeforeTheNextFolder) {
+  start({{"DCIM/100APPLE/IMG_0001.HEIC", "a"}});
+  request_cancel();
+  EXPECT_THROW(scan_dcim(afc()), Cancelled);
+  EXPECT_EQ(count("afc.ReadDir"), 0u);
+}
+
+}  // namespace
+}  // namespace ae
