@@ -1,5 +1,7 @@
 #include "engine/frame/unicode.h"
 
+#include <cctype>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -27,22 +29,24 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+namespace {
+
 // ASCII text, the common case on hot paths, skips the round trip through UTF-16.
-std::string to_upper(std::string_view text) {
-  if (!is_ascii(text)) return to_utf8(from(text).toUpper(icu::Locale::getRoot()));
+std::string map_case(std::string_view text, bool upper) {
+  if (!is_ascii(text)) {
+    auto u = from(text);
+    return to_utf8(upper ? u.toUpper(icu::Locale::getRoot()) : u.toLower(icu::Locale::getRoot()));
+  }
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string to_lower(std::string_view text) {
-  if (!is_ascii(text)) return to_utf8(from(text).toLower(icu::Locale::getRoot()));
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+}  // namespace
+
+std::string to_upper(std::string_view text) { return map_case(text, true); }
+
+std::string to_lower(std::string_view text) { return map_case(text, false); }
 
 }  // namespace ae::unicode
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "tests/devsim_support/devsim_fixture.h"
-#include "tests/support/process.h"
+#include "tests/cli/program_copy.h"
 #include "tools/samplelib/sample_phone.h"
 
 namespace ae {
@@ -13,15 +13,11 @@ namespace fs = std::filesystem;
 // The review as a user runs it against a phone: the real client through the simulated phone.
 class CommandLineWithPhone : public test::DevsimTest {
  protected:
-  CommandLineWithPhone() {
-    fs::create_directories(app_);
-    fs::copy_file(ALBUM_EXPORT_PATH, program_);
-  }
-  test::ProcessResult run(const std::vector<std::string>& args) { return test::run_program(program_, args, dir_.path()); }
+  test::ProcessResult run(const std::vector<std::string>& args) { return program_.run(args); }
 
-  test::TempDir dir_;
-  fs::path app_ = dir_ / "app";
-  fs::path program_ = app_ / "album_export";
+  test::ProgramCopy program_;
+  const test::TempDir& dir_ = program_.dir();
+  const fs::path& app_ = program_.app();
 };
 
 TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbums) {

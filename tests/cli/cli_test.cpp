@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
+#include "tests/cli/program_copy.h"
 #include "tests/support/sql_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -8,19 +8,13 @@ namespace ae {
 namespace {
 namespace fs = std::filesystem;
 
-// The program copied into a folder of its own, so that its application data directory (beside
-// the executable) belongs to this test alone.
 class CommandLine : public ::testing::Test {
  protected:
-  CommandLine() {
-    fs::create_directories(app_);
-    fs::copy_file(ALBUM_EXPORT_PATH, program_);
-  }
-  test::ProcessResult run(const std::vector<std::string>& args) { return test::run_program(program_, args, dir_.path()); }
+  test::ProcessResult run(const std::vector<std::string>& args) { return program_.run(args); }
 
-  test::TempDir dir_;
-  fs::path app_ = dir_ / "app";
-  fs::path program_ = app_ / "album_export";
+  test::ProgramCopy program_;
+  const test::TempDir& dir_ = program_.dir();
+  const fs::path& app_ = program_.app();
 };
 
 // Six photos: one in two albums, one in none; albums whose names sort differently by code point

@@ -35,6 +35,14 @@ TEST(ConnectionHelp, CableTextWithTheDetail) {
   EXPECT_EQ(connection_help(std::runtime_error("boom")), CABLE_JA + "Error: boom");
 }
 
+// The first bytes of the phone's one photo, which tell the phones apart.
+std::string first_photo_bytes(AfcClient& afc) {
+  auto f = afc.open_read("DCIM/100APPLE/IMG_0001.HEIC");
+  std::string buf(64, '\0');
+  buf.resize(f->read(buf.data(), buf.size()));
+  return buf;
+}
+
 class Connection : public test::DevsimTest {
  protected:
   fs::path phone(const std::string& name, const std::string& content = "db") {
@@ -101,24 +109,14 @@ TEST_F(Connection, ReconnectionGoesBackToTheSamePhone) {
   {
     DeviceSession session(*library_);
     session.open();
-    const std::string first = session.with_reconnect([](AfcClient& afc) {
-      auto f = afc.open_read("DCIM/100APPLE/IMG_0001.HEIC");
-      std::string buf(64, '\0');
-      buf.resize(f->read(buf.data(), buf.size()));
-      return buf;
-    });
+    const std::string first = session.with_reconnect(first_photo_bytes);
     // The phone the session opened goes away while the other stays; it comes back after a while.
     const std::size_t mine = first == "phone A" ? 0 : 1;
     devsim().unplug(mine);
     clock.on_sleep = [&](double now) {
       if (now - 1000 > 30 && !devsim().attached(mine)) devsim().replug(mine);
     };
-    const std::string again = session.with_reconnect([](AfcClient& afc) {
-      auto f = afc.open_read("DCIM/100APPLE/IMG_0001.HEIC");
-      std::string buf(64, '\0');
-      buf.resize(f->read(buf.data(), buf.size()));
-      return buf;
-    });
+    const std::string again = session.with_reconnect(first_photo_bytes);
     EXPECT_EQ(again, first);
     EXPECT_GE(clock.slept(), 30);
   }
