@@ -9,8 +9,9 @@ namespace ae {
 
 std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
                                std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk) {
-  const std::uint64_t missing = size > offset ? size - offset : 0;
-  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(missing, 1, CHUNK)));
+  // One buffer per thread, kept from file to file: a fresh one for every file costs a page fault
+  // for each page the first read touches, which is most of a small file's time.
+  static thread_local std::vector<char> buffer(CHUNK);
   std::uint64_t fetched = offset;
   std::uint64_t unconfirmed_from = offset;  // start of the last chunk no later call has confirmed
   try {

@@ -1,0 +1,142 @@
+// The download pass (pull_dcim) of 2,000 files through the simulated phone into an empty cache,
+// against a bare client loop that reads the same files (4 MiB reads, data dropped) in the same
+// run; prints the throughput of each, their ratio, and the pass's peak memory. A second baseline,
+// the same loop writing each file to disk, shows how much of the gap is the disk writes alone.
+//
+// Most files are photo-sized, a few are large videos, so that memory shows it does not grow with
+// the file size.
+//
+// usage: download_pass_bench [files] [total megabytes] [runs] [destination folder]
+// (the destination defaults to the temporary folder; a tmpfs such as /dev/shm takes the disk out)
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "bench/support/bench_support.h"
+#include "engine/device/chunk_copy.h"
+#include "engine/device/device_session.h"
+#include "engine/download/pull_dcim.h"
+#include "engine/frame/channels.h"
+#include "engine/platform/local_file.h"
+#include "tests/devsim_support/devsim_fixture.h"
+#include "tests/devsim_support/phone_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t MIB = 1048576;
+constexpr int VIDEOS = 8;
+
+// `count` files of `total` bytes in all under DCIM/1xxAPPLE: VIDEOS large ones holding a quarter of
+// the bytes, the rest between a half and one and a half times the mean of what is left.
+std::vector<ae::RemoteFile> write_phone(const fs::path& root, std::size_t count, std::uint64_t total) {
+  const std::string block = ae::test::pattern_bytes(4 * MIB, 11);
+  const std::uint64_t video_bytes = total / 4 / VIDEOS;
+  const std::uint64_t photo_mean = (total - video_bytes * VIDEOS) / (count - VIDEOS);
+  std::vector<ae::RemoteFile> files;
+  std::uint64_t written = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t size = i % (count / VIDEOS) == 0 ? video_bytes : photo_mean / 2 + (i * 7919 % 1000) * photo_mean / 1000;
+    if (i + 1 == count) size = total > written ? total - written : 1;
+    char name[64];
+    std::snprintf(name, sizeof name, "DCIM/%zuAPPLE/IMG_%05zu.%s", 100 + i / 1000, i, size >= 20 * MIB ? "MOV" : "HEIC");
+    fs::create_directories((root / name).parent_path());
+    std::ofstream out(root / name, std::ios::binary);
+    // Each file starts at another place of the block, so that no two are alike.
+    const std::uint64_t step = block.size() - 97;
+    for (std::uint64_t w = 0; w < size; w += step)
+      out.write(block.data() + (i % 97), static_cast<std::streamsize>(std::min(step, size - w)));
+    if (!out) throw std::runtime_error("cannot write the phone's files");
+    files.push_back({name, size});
+    written += size;
+  }
+  return files;
+}
+
+// Reads every file; with `write_to`, writes each one there under its path as well.
+void bare_read(const std::string& udid, const std::vector<ae::RemoteFile>& files, const fs::path& write_to = {}) {
+  auto session = ae::test::open_session(udid);
+  std::vector<char> buf(ae::CHUNK);
+  for (const ae::RemoteFile& f : files) {
+    ae::test::AfcFile file(session.afc.get(), f.path);
+    std::optional<ae::platform::LocalFile> copy;
+    if (!write_to.empty()) {
+      fs::create_directories((write_to / f.path).parent_path());
+      copy.emplace(write_to / f.path, ae::platform::LocalFile::Mode::truncate);
+    }
+    std::uint32_t got = 0;
+    std::uint64_t total = 0;
+    do {
+      if (afc_file_read(session.afc.get(), file.handle(), buf.data(), static_cast<std::uint32_t>(buf.size()), &got) !=
+          AFC_E_SUCCESS)
+        throw std::runtime_error("read failed: " + f.path);
+      if (copy) copy->write(buf.data(), got);
+      total += got;
+    } while (got > 0);
+    if (total != f.size) throw std::runtime_error("short read: " + f.path);
+  }
+}
+
+void pass(const std::vector<ae::RemoteFile>& files, const fs::path& out) {
+  const auto library = ae::make_imobile_library();
+  ae::DeviceSession session(*library);
+  session.open();
+  const std::size_t failed = ae::pull_dcim(
+      session.current(), out / "_cache_DCIM", files, out, [&]() -> ae::AfcClient& { return session.reconnect(); },
+      [&] { session.close_dead(); });
+  if (failed != 0) throw std::runtime_error(std::to_string(failed) + " files failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2000;
+    const std::uint64_t megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 2048;
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (count <= VIDEOS) throw std::invalid_argument("need more files than videos");
+    ae::test::TempDir dir;
+    const fs::path dest = argc > 4 ? fs::path(argv[4]) / ("download_pass_bench." + std::to_string(getpid())) : dir / "dest";
+    const std::vector<ae::RemoteFile> files = write_phone(dir / "phone", count, megabytes * MIB);
+    ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
+    ae::set_logger([](const std::string&, const std::string&) {});
+
+    std::vector<ae::bench::Timing> pulls, bare, bare_writing;
+    long peak = 0;
+    bare_read(devsim.udid(), files);  // both sides read a warm page cache
+    for (int i = 0; i < runs; ++i) {
+      bare.push_back(ae::bench::run_in_child([&] { bare_read(devsim.udid(), files); }));
+      fs::remove_all(dest);
+      bare_writing.push_back(ae::bench::run_in_child([&] { bare_read(devsim.udid(), files, dest / "plain"); }));
+      fs::remove_all(dest);
+      fs::create_directories(dest / "out");
+      pulls.push_back(ae::bench::run_in_child([&] { pass(files, dest / "out"); }));
+      peak = std::max(peak, pulls.back().peak_rss_kib);
+    }
+    fs::remove_all(dest);
+    const double mb = static_cast<double>(megabytes);
+    const double p = mb / ae::bench::median_seconds(pulls), b = mb / ae::bench::median_seconds(bare);
+    const double w = mb / ae::bench::median_seconds(bare_writing);
+    std::printf("download pass: %zu files, %llu MiB (%d videos of %llu MiB), median of %d runs, into %s\n",
+                files.size(), static_cast<unsigned long long>(megabytes), VIDEOS,
+                static_cast<unsigned long long>(files.front().size / MIB), runs, dest.parent_path().c_str());
+    std::printf("  pull_dcim into an empty cache: %8.0f MiB/s\n", p);
+    std::printf("  bare client read loop:         %8.0f MiB/s\n", b);
+    std::printf("  ratio pass/bare:               %8.2f (target at least 0.90)\n", p / b);
+    std::printf("  bare loop writing the files:   %8.0f MiB/s\n", w);
+    std::printf("  ratio pass/bare writing:       %8.2f\n", p / w);
+    std::printf("  processor time pass/bare/bare writing: %.2f / %.2f / %.2f s\n", ae::bench::median_cpu_seconds(pulls),
+                ae::bench::median_cpu_seconds(bare), ae::bench::median_cpu_seconds(bare_writing));
+    std::printf("  pass peak memory:              %8.1f MB (target under 64)\n", static_cast<double>(peak) / 1024.0);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "download_pass_bench: %s\n", e.what());
+    return 1;
+  }
+}
