@@ -163,6 +163,7 @@ std::string Devsim::log() const {
 }
 
 std::string Devsim::command(const std::string& line) {
+  std::lock_guard lock(control_mu_);
   const std::string request = line + "\n";
   if (control_fd_ < 0 || ::send(control_fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
                              static_cast<ssize_t>(request.size()))

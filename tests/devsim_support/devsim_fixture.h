@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ class Devsim {
   std::vector<std::string> udids_;
   pid_t pid_ = -1;
   int control_fd_ = -1;
+  std::mutex control_mu_;  // one command and its reply at a time, from any thread
   std::optional<std::string> previous_address_;
   bool address_set_ = false;
 };
