@@ -5,6 +5,7 @@
 #include "engine/device/chunk_copy.h"
 #include "engine/device/partial_file.h"
 #include "engine/download/local_errors.h"
+#include "engine/download/remote_file.h"
 #include "engine/download/retry_local.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/clock.h"
@@ -33,9 +34,27 @@ void make_folder(const fs::path& local) {
   made_dirs().insert(folder);
 }
 
-std::string last_component(const std::string& remote) {
-  const auto slash = remote.rfind('/');
-  return slash == std::string::npos ? remote : remote.substr(slash + 1);
+// Runs a write to `path`; a failure that retrying cannot fix ends the run as LocalIOError.
+template <class Write>
+auto fatal_ends_run(Write write, const fs::path& path) -> decltype(write()) {
+  try {
+    return write();
+  } catch (const LocalIOError&) {
+    throw;
+  } catch (const std::system_error& e) {
+    if (_fatal_local(e)) throw local_io_error(e, path);
+    throw;
+  }
+}
+
+// Bytes from the phone into the partial file, from `start` on; returns what the file then holds.
+std::uint64_t fill_partial(AfcClient& afc, const std::string& remote, const fs::path& part, std::uint64_t start,
+                           std::uint64_t size) {
+  const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
+  platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
+  const std::uint64_t fetched = copy_remote_file(afc, remote, partial, start, size);
+  partial.close();
+  return fetched;
 }
 
 // One transfer into the partial file and, once it is whole, onto the target's name.
@@ -46,19 +65,9 @@ void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, s
   _drop_link_before_write(part);
   std::error_code ec;
   if (start > 0 && !fs::exists(part, ec)) start = 0;
-  try {
-    if (resumable && start == 0) write_size_file(part, size);
-    const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
-    platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
-    const std::uint64_t fetched = copy_remote_file(afc, remote, partial, start, size);
-    partial.close();
-    if (fetched != size) throw std::runtime_error(t("サイズ不一致", "size mismatch"));
-  } catch (const LocalIOError&) {
-    throw;
-  } catch (const std::system_error& e) {
-    if (_fatal_local(e)) throw local_io_error(e, part);
-    throw;
-  }
+  if (resumable && start == 0) fatal_ends_run([&] { write_size_file(part, size); }, size_file_path(part));
+  if (fatal_ends_run([&] { return fill_partial(afc, remote, part, start, size); }, part) != size)
+    throw std::runtime_error(t("サイズ不一致", "size mismatch"));
   try {
     _retry_local([&] { fs::rename(part, local); }, local);
   } catch (const LocalIOError&) {
@@ -82,7 +91,7 @@ bool download(AfcClient& afc, const std::string& remote, const fs::path& local, 
       throw;
     } catch (const std::exception& e) {
       if (n >= retries) throw;
-      const std::string shown = std::to_string(n) + "/" + std::to_string(retries) + ": " + last_component(remote) +
+      const std::string shown = std::to_string(n) + "/" + std::to_string(retries) + ": " + asset_name(remote) +
                                 " (" + e.what() + ")";
       log(t("   ⚠ 再試行 " + shown, "   ⚠ retry " + shown));
     }

@@ -8,6 +8,7 @@
 #include "engine/download/destination_wait.h"
 #include "engine/download/download.h"
 #include "engine/download/reports.h"
+#include "engine/download/size_text.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/errors.h"
@@ -20,18 +21,11 @@ namespace ae {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr double GIB = 1073741824.0;
 constexpr std::size_t COUNTER_EVERY = 50;
 
-std::string last_component(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string counter_line(std::size_t i, std::size_t n, std::uint64_t done, std::uint64_t total, double elapsed) {
-  const std::string counts = "\r   " + std::to_string(i) + "/" + std::to_string(n) + "  " +
-                             fixed_text(static_cast<double>(done) / GIB, "%.1f") + "/" +
-                             fixed_text(static_cast<double>(total) / GIB, "%.1f") + " GB  ";
+  const std::string counts =
+      "\r   " + std::to_string(i) + "/" + std::to_string(n) + "  " + gib_text(done) + "/" + gib_text(total) + " GB  ";
   const std::string minutes = rounded_text(elapsed / 60);
   return counts + t("経過 " + minutes + "分", "elapsed " + minutes + " min");
 }
@@ -96,7 +90,7 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
     }
     done_bytes += size;
     ++i;
-    _progress("download", i, files.size(), done_bytes, total, last_component(path));
+    _progress("download", i, files.size(), done_bytes, total, asset_name(path));
     if (i % COUNTER_EVERY == 0 || i == files.size())
       log(counter_line(i, files.size(), done_bytes, total, clock().now() - start), "");
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ae {
 
@@ -10,5 +11,11 @@ struct RemoteFile {
   std::uint64_t size = 0;
   bool operator==(const RemoteFile&) const = default;
 };
+
+// The file name of an AssetPath: its last "/"-separated component.
+inline std::string asset_name(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
 
 }  // namespace ae

@@ -1,16 +1,14 @@
 #include "engine/download/scan.h"
 
 #include "engine/backup/path_guards.h"
+#include "engine/download/size_text.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
-#include "engine/frame/number_text.h"
 
 namespace ae {
 namespace fs = std::filesystem;
 namespace {
-
-constexpr double GIB = 1073741824.0;
 
 // Names that could step out of a folder or hide a separator.
 bool unusable_name(const std::string& name) {
@@ -72,7 +70,7 @@ std::vector<RemoteFile> scan_dcim(AfcClient& afc, const std::optional<fs::path>&
   std::uint64_t total = 0;
   for (const RemoteFile& f : files) total += f.size;
   const std::string count = std::to_string(files.size());
-  const std::string gb = fixed_text(static_cast<double>(total) / GIB, "%.1f");
+  const std::string gb = gib_text(total);
   log(t("   本体にある写真・動画 " + count + " ファイル / 合計 " + gb + " GB",
         "   " + count + " photos/videos on device, " + gb + " GB total"));
   _event("counts", "{\"bytes\": " + std::to_string(total) + "}");
