@@ -113,9 +113,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
       bare.push_back(ae::bench::run_in_child([&] { bare_read(devsim.udid(), files); }));
       fs::remove_all(dest);
+      ::sync();  // each written run starts with no dirty pages of the one before
       bare_writing.push_back(ae::bench::run_in_child([&] { bare_read(devsim.udid(), files, dest / "plain"); }));
       fs::remove_all(dest);
       fs::create_directories(dest / "out");
+      ::sync();
       pulls.push_back(ae::bench::run_in_child([&] { pass(files, dest / "out"); }));
       peak = std::max(peak, pulls.back().peak_rss_kib);
     }

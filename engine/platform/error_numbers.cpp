@@ -13,6 +13,9 @@ namespace ae::platform {
 namespace {
 
 #ifdef _WIN32
+// Not in every SDK's headers.
+constexpr int DISK_QUOTA_EXCEEDED = 1295;
+
 std::optional<int> from_windows(int code) {
   switch (code) {
     case ERROR_ACCESS_DENIED:
@@ -21,7 +24,7 @@ std::optional<int> from_windows(int code) {
       return EACCES;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case DISK_QUOTA_EXCEEDED:
       return ENOSPC;
     case ERROR_WRITE_PROTECT:
       return EROFS;
