@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every benchmark with its default sizes. Each prints its figures as
+# ratios against a baseline measured in the same run; nothing here is a pass or fail.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build"
+b="$root/build/bench"
+for bench in library/library_bench devsim/devsim_throughput device/db_fetch_bench \
+             download/download_pass_bench download/rescan_bench; do
+  echo "== ${bench#*/}"
+  "$b/$bench"
+done
