@@ -104,8 +104,6 @@ Database::Database(const std::filesystem::path& file) {
     db_ = nullptr;
     throw DbError(rc, message);
   }
-  // The reader scans whole tables: mapping the file saves a copy of every page.
-  sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
 }
 
 Database::~Database() { sqlite3_close_v2(db_); }
