@@ -8,6 +8,7 @@
 #include "engine/frame/clock.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/language.h"
+#include "engine/frame/number_text.h"
 #include "engine/platform/loopback.h"
 
 namespace ae {
@@ -76,10 +77,7 @@ std::string detail_of(const std::exception& err) {
 }
 
 std::string waiting_line(double elapsed) {
-  const auto seconds = static_cast<long>(std::floor(elapsed));
-  char ss[8];
-  std::snprintf(ss, sizeof ss, "%02ld", seconds % 60);
-  const std::string m = std::to_string(seconds / 60);
+  const auto [m, ss] = minutes_seconds(elapsed);
   return t("\r   … 接続待ち " + m + "分" + ss + "秒", "\r   … waiting for device " + m + "m" + ss + "s");
 }
 

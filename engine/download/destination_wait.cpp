@@ -8,6 +8,7 @@
 #include "engine/frame/clock.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/language.h"
+#include "engine/frame/number_text.h"
 #include "engine/frame/made_dirs.h"
 #include "engine/platform/paths.h"
 
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string waiting_line(double elapsed) {
-  const auto seconds = static_cast<long>(std::floor(elapsed));
-  char ss[8];
-  std::snprintf(ss, sizeof ss, "%02ld", seconds % 60);
-  const std::string m = std::to_string(seconds / 60);
+  const auto [m, ss] = minutes_seconds(elapsed);
   return t("\r   … 保存先の復帰を待っています " + m + "分" + ss + "秒", "\r   … waiting for the destination " + m + "m" + ss + "s");
 }
 

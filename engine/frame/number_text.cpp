@@ -68,3 +68,16 @@ std::string fixed_text(double v, const char* format) {
 }
 
 }  // namespace ae
+
+#include <cmath>
+
+namespace ae {
+
+MinutesSeconds minutes_seconds(double elapsed) {
+  const auto whole = static_cast<long>(std::floor(elapsed));
+  char ss[8];
+  std::snprintf(ss, sizeof ss, "%02ld", whole % 60);
+  return {std::to_string(whole / 60), ss};
+}
+
+}  // namespace ae

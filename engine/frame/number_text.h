@@ -21,3 +21,15 @@ std::string rounded_text(double v);
 std::string fixed_text(double v, const char* format);
 
 }  // namespace ae
+
+namespace ae {
+
+// Whole minutes and the remaining seconds of an elapsed time, as waiting lines show them:
+// 65.9 → {"1", "05"}.
+struct MinutesSeconds {
+  std::string minutes;
+  std::string seconds;  // two digits
+};
+MinutesSeconds minutes_seconds(double elapsed);
+
+}  // namespace ae
