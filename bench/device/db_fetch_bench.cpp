@@ -1,6 +1,7 @@
 // Fetches a large Photos.sqlite through the simulated phone with pull_one, and reads the same
 // file with a bare client loop (4 MiB reads, data dropped) in the same run; prints the
-// throughput of each, their ratio, and the fetch's peak memory.
+// throughput of each, their ratio, and the fetch's peak memory. A second baseline, the same loop
+// writing the file to disk, shows how much of the gap is storing the bytes alone.
 //
 // usage: db_fetch_bench [megabytes] [runs] [phone bytes per second, 0 for no limit]
 #include <cstdio>
@@ -8,13 +9,12 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/support/bare_read.h"
 #include "bench/support/bench_support.h"
-#include "engine/device/chunk_copy.h"
 #include "engine/device/db_fetch.h"
 #include "engine/device/device_session.h"
 #include "engine/frame/channels.h"
 #include "tests/devsim_support/devsim_fixture.h"
-#include "tests/devsim_support/phone_client.h"
 
 namespace fs = std::filesystem;
 
@@ -36,25 +36,20 @@ int main(int argc, char** argv) {
   const std::string remote = "PhotoData/Photos.sqlite";
   ae::set_logger([](const std::string&, const std::string&) {});
 
-  std::vector<ae::bench::Timing> fetch, bare;
+  const auto read_all = [&](const fs::path& write_to = {}) {
+    if (ae::bench::bare_read(devsim.udid(), {remote}, write_to) != megabytes << 20) throw std::runtime_error("short read");
+  };
+
+  std::vector<ae::bench::Timing> fetch, bare, bare_writing;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
-    bare.push_back(ae::bench::run_in_child([&] {
-      auto session = ae::test::open_session(devsim.udid());
-      ae::test::AfcFile file(session.afc.get(), remote);
-      std::vector<char> buf(ae::CHUNK);
-      std::uint32_t got = 0;
-      std::uint64_t total = 0;
-      do {
-        if (afc_file_read(session.afc.get(), file.handle(), buf.data(), static_cast<std::uint32_t>(buf.size()), &got) !=
-            AFC_E_SUCCESS)
-          throw std::runtime_error("read failed");
-        total += got;
-      } while (got > 0);
-      if (total != megabytes << 20) throw std::runtime_error("short read");
-    }));
+    bare.push_back(ae::bench::run_in_child([&] { read_all(); }));
+    fs::remove_all(dir / "app");
+    ::sync();  // each written run starts with no dirty pages of the one before
+    bare_writing.push_back(ae::bench::run_in_child([&] { read_all(dir / "app"); }));
     fs::remove_all(dir / "app");
     fs::create_directories(dir / "app");
+    ::sync();
     fetch.push_back(ae::bench::run_in_child([&] {
       const auto library = ae::make_imobile_library();
       ae::DeviceSession session(*library);
@@ -65,9 +60,11 @@ int main(int argc, char** argv) {
   }
   const double mb = static_cast<double>(megabytes);
   const double f = mb / ae::bench::median_seconds(fetch), b = mb / ae::bench::median_seconds(bare);
+  const double w = mb / ae::bench::median_seconds(bare_writing);
   std::printf("database fetch (pull_one) %.0f MB/s, bare client loop %.0f MB/s, median of %d runs of %llu MB%s\n", f, b,
               runs, static_cast<unsigned long long>(megabytes), throttle ? ", phone throttled" : "");
   std::printf("ratio fetch/bare: %.2f (target at least 0.90)\n", f / b);
+  std::printf("bare loop writing the file %.0f MB/s, ratio fetch/bare writing: %.2f\n", w, f / w);
   std::printf("fetch peak memory: %.1f MB\n", static_cast<double>(peak) / 1024.0);
   return 0;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bare_read.h"
 #include "tests/devsim_support/devsim_fixture.h"
-#include "tests/devsim_support/phone_client.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t FILE_BYTES = 64ull << 20;
-constexpr uint32_t CHUNK = 4u << 20;
+constexpr uint32_t BLOCK = 4u << 20;
 constexpr int ROUNDS = 3;
 
 uint64_t parse_size(const std::string& text) {
@@ -38,14 +38,14 @@ uint64_t parse_size(const std::string& text) {
 std::vector<std::string> write_files(const fs::path& root, uint64_t total) {
   const fs::path dir = root / "DCIM" / "100APPLE";
   fs::create_directories(dir);
-  const std::string block = ae::test::pattern_bytes(CHUNK, 42);
+  const std::string block = ae::test::pattern_bytes(BLOCK, 42);
   std::vector<std::string> paths;
   for (uint64_t done = 0, i = 0; done < total; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "BENCH_%04llu.MOV", static_cast<unsigned long long>(i));
     std::ofstream f(dir / name, std::ios::binary);
     const uint64_t size = std::min(FILE_BYTES, total - done);
-    for (uint64_t w = 0; w < size; w += CHUNK) f.write(block.data(), static_cast<std::streamsize>(std::min<uint64_t>(CHUNK, size - w)));
+    for (uint64_t w = 0; w < size; w += BLOCK) f.write(block.data(), static_cast<std::streamsize>(std::min<uint64_t>(BLOCK, size - w)));
     if (!f) throw std::runtime_error("cannot write the benchmark files");
     paths.push_back(std::string("DCIM/100APPLE/") + name);
     done += size;
@@ -63,20 +63,8 @@ double time_cat(const fs::path& root) {
 }
 
 double time_client(const std::string& udid, const std::vector<std::string>& paths, uint64_t expected) {
-  std::string buf(CHUNK, '\0');
   const auto start = Clock::now();
-  ae::test::PhoneSession s = ae::test::open_session(udid);
-  uint64_t total = 0;
-  for (const std::string& path : paths) {
-    ae::test::AfcFile file(s.afc.get(), path);
-    for (;;) {
-      uint32_t got = 0;
-      if (afc_file_read(s.afc.get(), file.handle(), buf.data(), CHUNK, &got) != AFC_E_SUCCESS)
-        throw std::runtime_error("read failed: " + path);
-      if (got == 0) break;
-      total += got;
-    }
-  }
+  const uint64_t total = ae::bench::bare_read(udid, paths);
   const double elapsed = seconds_since(start);
   if (total != expected) throw std::runtime_error("read " + std::to_string(total) + " bytes, expected " + std::to_string(expected));
   return elapsed;

@@ -14,17 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <vector>
 
+#include "bench/support/bare_read.h"
 #include "bench/support/bench_support.h"
-#include "engine/device/chunk_copy.h"
 #include "engine/device/device_session.h"
 #include "engine/download/pull_dcim.h"
 #include "engine/frame/channels.h"
-#include "engine/platform/local_file.h"
 #include "tests/devsim_support/devsim_fixture.h"
-#include "tests/devsim_support/phone_client.h"
 
 namespace fs = std::filesystem;
 
@@ -59,30 +56,6 @@ std::vector<ae::RemoteFile> write_phone(const fs::path& root, std::size_t count,
   return files;
 }
 
-// Reads every file; with `write_to`, writes each one there under its path as well.
-void bare_read(const std::string& udid, const std::vector<ae::RemoteFile>& files, const fs::path& write_to = {}) {
-  auto session = ae::test::open_session(udid);
-  std::vector<char> buf(ae::CHUNK);
-  for (const ae::RemoteFile& f : files) {
-    ae::test::AfcFile file(session.afc.get(), f.path);
-    std::optional<ae::platform::LocalFile> copy;
-    if (!write_to.empty()) {
-      fs::create_directories((write_to / f.path).parent_path());
-      copy.emplace(write_to / f.path, ae::platform::LocalFile::Mode::truncate);
-    }
-    std::uint32_t got = 0;
-    std::uint64_t total = 0;
-    do {
-      if (afc_file_read(session.afc.get(), file.handle(), buf.data(), static_cast<std::uint32_t>(buf.size()), &got) !=
-          AFC_E_SUCCESS)
-        throw std::runtime_error("read failed: " + f.path);
-      if (copy) copy->write(buf.data(), got);
-      total += got;
-    } while (got > 0);
-    if (total != f.size) throw std::runtime_error("short read: " + f.path);
-  }
-}
-
 void pass(const std::vector<ae::RemoteFile>& files, const fs::path& out) {
   const auto library = ae::make_imobile_library();
   ae::DeviceSession session(*library);
@@ -107,14 +80,24 @@ int main(int argc, char** argv) {
     ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
     ae::set_logger([](const std::string&, const std::string&) {});
 
+    std::vector<std::string> paths;
+    std::uint64_t bytes = 0;
+    for (const ae::RemoteFile& f : files) {
+      paths.push_back(f.path);
+      bytes += f.size;
+    }
+    const auto read_all = [&](const fs::path& write_to = {}) {
+      if (ae::bench::bare_read(devsim.udid(), paths, write_to) != bytes) throw std::runtime_error("short read");
+    };
+
     std::vector<ae::bench::Timing> pulls, bare, bare_writing;
     long peak = 0;
-    bare_read(devsim.udid(), files);  // both sides read a warm page cache
+    read_all();  // both sides read a warm page cache
     for (int i = 0; i < runs; ++i) {
-      bare.push_back(ae::bench::run_in_child([&] { bare_read(devsim.udid(), files); }));
+      bare.push_back(ae::bench::run_in_child([&] { read_all(); }));
       fs::remove_all(dest);
       ::sync();  // each written run starts with no dirty pages of the one before
-      bare_writing.push_back(ae::bench::run_in_child([&] { bare_read(devsim.udid(), files, dest / "plain"); }));
+      bare_writing.push_back(ae::bench::run_in_child([&] { read_all(dest / "plain"); }));
       fs::remove_all(dest);
       fs::create_directories(dest / "out");
       ::sync();
