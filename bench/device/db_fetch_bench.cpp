@@ -4,6 +4,9 @@
 // writing the file to disk, shows how much of the gap is storing the bytes alone.
 //
 // usage: db_fetch_bench [megabytes] [runs] [phone bytes per second, 0 for no limit]
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,24 +43,21 @@ int main(int argc, char** argv) {
     if (ae::bench::bare_read(devsim.udid(), {remote}, write_to) != megabytes << 20) throw std::runtime_error("short read");
   };
 
-  std::vector<ae::bench::Timing> fetch, bare, bare_writing;
-  long peak = 0;
-  for (int i = 0; i < runs; ++i) {
-    bare.push_back(ae::bench::run_in_child([&] { read_all(); }));
-    fs::remove_all(dir / "app");
-    ::sync();  // each written run starts with no dirty pages of the one before
-    bare_writing.push_back(ae::bench::run_in_child([&] { read_all(dir / "app"); }));
+  const auto fetch_db = [&] {
+    const auto library = ae::make_imobile_library();
+    ae::DeviceSession session(*library);
+    session.open();
+    ae::pull_one(session.current(), remote, dir / "app" / "Photos.sqlite", "Photos database");
+  };
+  const auto clear_app = [&] {
     fs::remove_all(dir / "app");
     fs::create_directories(dir / "app");
-    ::sync();
-    fetch.push_back(ae::bench::run_in_child([&] {
-      const auto library = ae::make_imobile_library();
-      ae::DeviceSession session(*library);
-      session.open();
-      ae::pull_one(session.current(), remote, dir / "app" / "Photos.sqlite", "Photos database");
-    }));
-    peak = std::max(peak, fetch.back().peak_rss_kib);
-  }
+    ::sync();  // each written run starts with no dirty pages of the one before
+  };
+  const auto timings = ae::bench::alternating_runs({[&] { read_all(); }, [&] { read_all(dir / "app"); }, fetch_db}, runs, clear_app);
+  const auto &bare = timings[0], &bare_writing = timings[1], &fetch = timings[2];
+  long peak = 0;
+  for (const auto& run : fetch) peak = std::max(peak, run.peak_rss_kib);
   const double mb = static_cast<double>(megabytes);
   const double f = mb / ae::bench::median_seconds(fetch), b = mb / ae::bench::median_seconds(bare);
   const double w = mb / ae::bench::median_seconds(bare_writing);

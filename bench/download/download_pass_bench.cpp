@@ -90,20 +90,17 @@ int main(int argc, char** argv) {
       if (ae::bench::bare_read(devsim.udid(), paths, write_to) != bytes) throw std::runtime_error("short read");
     };
 
-    std::vector<ae::bench::Timing> pulls, bare, bare_writing;
-    long peak = 0;
-    read_all();  // both sides read a warm page cache
-    for (int i = 0; i < runs; ++i) {
-      bare.push_back(ae::bench::run_in_child([&] { read_all(); }));
-      fs::remove_all(dest);
-      ::sync();  // each written run starts with no dirty pages of the one before
-      bare_writing.push_back(ae::bench::run_in_child([&] { read_all(dest / "plain"); }));
+    read_all();  // every run reads a warm page cache
+    const auto clear_dest = [&] {
       fs::remove_all(dest);
       fs::create_directories(dest / "out");
-      ::sync();
-      pulls.push_back(ae::bench::run_in_child([&] { pass(files, dest / "out"); }));
-      peak = std::max(peak, pulls.back().peak_rss_kib);
-    }
+      ::sync();  // each written run starts with no dirty pages of the one before
+    };
+    const auto timings = ae::bench::alternating_runs(
+        {[&] { read_all(); }, [&] { read_all(dest / "plain"); }, [&] { pass(files, dest / "out"); }}, runs, clear_dest);
+    const auto &bare = timings[0], &bare_writing = timings[1], &pulls = timings[2];
+    long peak = 0;
+    for (const auto& run : pulls) peak = std::max(peak, run.peak_rss_kib);
     fs::remove_all(dest);
     const double mb = static_cast<double>(megabytes);
     const double p = mb / ae::bench::median_seconds(pulls), b = mb / ae::bench::median_seconds(bare);

@@ -47,6 +47,21 @@ Timing run_in_child(const std::function<void()>& work) {
   return wait_child(pid, start);
 }
 
+std::vector<std::vector<Timing>> alternating_runs(const std::vector<std::function<void()>>& works, int rounds,
+                                                  const std::function<void()>& before_each) {
+  std::vector<std::vector<Timing>> timings(works.size());
+  std::vector<std::size_t> order(works.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::size_t i : order) {
+      before_each();
+      timings[i].push_back(run_in_child(works[i]));
+    }
+    std::rotate(order.begin(), order.begin() + 1, order.end());
+  }
+  return timings;
+}
+
 Timing run_command(const std::string& command) {
   const double start = now();
   const pid_t pid = fork();
