@@ -1,8 +1,6 @@
 #include "engine/device/chunk_copy.h"
 
 #include <algorithm>
-#include <array>
-#include <future>
 #include <vector>
 
 #include "engine/frame/cancel.h"
@@ -11,33 +9,26 @@ namespace ae {
 
 std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
                                std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk) {
-  // Two buffers per thread, kept from file to file (a fresh one for every file costs a page
-  // fault for each page the first read touches): the next chunk is read from the phone into one
-  // while the last one is written to disk from the other. Every phone call stays on this thread.
-  static thread_local std::array<std::vector<char>, 2> buffers{std::vector<char>(CHUNK), std::vector<char>(CHUNK)};
-  std::future<void> writing;  // the write of the last chunk
-  std::size_t current = 0;
+  // One buffer per thread, kept from file to file: a fresh one for every file costs a page fault
+  // for each page the first read touches. Nothing beyond this one chunk is held in memory.
+  static thread_local std::vector<char> buffer(CHUNK);
   std::uint64_t fetched = offset;
   std::uint64_t unconfirmed_from = offset;  // start of the last chunk no later call has confirmed
   try {
     bool ended = false;
     while (fetched < size) {
       _check_cancel();
-      auto& buffer = buffers[current];
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - fetched));
       const std::size_t got = source.read(buffer.data(), want);
-      if (writing.valid()) writing.get();
       unconfirmed_from = fetched;
       if (got == 0) {
         ended = true;
         break;
       }
-      writing = std::async(std::launch::async, [&partial, &buffer, got] { partial.write(buffer.data(), got); });
+      partial.write(buffer.data(), got);
       fetched += got;
-      current ^= 1;
       if (after_chunk) after_chunk(fetched);
     }
-    if (writing.valid()) writing.get();
     if (!ended) {
       char probe = 0;
       source.read(&probe, 1);
@@ -45,7 +36,6 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
     }
     source.close();
   } catch (...) {
-    if (writing.valid()) writing.wait();
     try {
       partial.truncate(unconfirmed_from);
     } catch (...) {
