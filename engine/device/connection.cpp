@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/errors.h"
@@ -122,10 +121,7 @@ AfcClient& _wait_reconnect(const std::function<AfcClient&()>& reconnect, const s
                            "(Waiting up to 10 minutes. Press ■ Stop to give up.)"));
   const double start = clock().now();
   while (clock().now() - start < timeout) {
-    for (int slice = 0; slice < static_cast<int>(2 * interval); ++slice) {
-      _check_cancel();
-      clock().sleep(0.5);
-    }
+    wait_cancellable(interval);
     try {
       AfcClient& afc = reconnect();
       if (_alive(afc)) {

@@ -33,7 +33,7 @@ fs::path with_suffix(const fs::path& p, const std::string& suffix) {
 std::string progress_line(const std::string& label, std::uint64_t done, std::uint64_t size) {
   return "\r   " + label + ": " + fixed_text(static_cast<double>(done) / MIB, "%8.1f") + "/" +
          fixed_text(static_cast<double>(size) / MIB, "%8.1f") + " MB (" +
-         fixed_text(static_cast<double>(done) * 100.0 / static_cast<double>(size), "%5.1f") + "%)";
+         fixed_text(static_cast<double>(done) / static_cast<double>(size) * 100.0, "%5.1f") + "%)";
 }
 
 void remove_stale(const fs::path& file) {

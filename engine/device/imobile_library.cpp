@@ -165,13 +165,12 @@ class ImobileLockdown final : public LockdownClient {
     return std::make_unique<ImobileAfc>(device_, afc);
   }
   void close() override {
+    // The client goes before the device handle it was opened on, as in the destructor.
     lockdownd_client_t c = client_;
     client_ = nullptr;
+    const lockdownd_error_t e = c ? lockdownd_client_free(c) : LOCKDOWN_E_SUCCESS;
     device_.reset();
-    if (c) {
-      const lockdownd_error_t e = lockdownd_client_free(c);
-      if (e != LOCKDOWN_E_SUCCESS) fail_lockdown(e);
-    }
+    if (e != LOCKDOWN_E_SUCCESS) fail_lockdown(e);
   }
 
  private:

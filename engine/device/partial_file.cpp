@@ -1,6 +1,7 @@
 #include "engine/device/partial_file.h"
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/platform/link_guards.h"
@@ -23,8 +24,8 @@ fs::path size_file_path(const fs::path& partial) {
 
 std::optional<std::uint64_t> recorded_size(const fs::path& size_file) {
   std::ifstream in(size_file, std::ios::binary);
-  std::string text;
-  if (!in || !std::getline(in, text, '\0')) return std::nullopt;
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto first = text.find_first_not_of(" \t\r\n\v\f");
   const auto last = text.find_last_not_of(" \t\r\n\v\f");
   if (first == std::string::npos) return std::nullopt;

@@ -30,11 +30,8 @@ void set_clock(Clock* c) { current = c ? c : &real_clock; }
 
 void wait_cancellable(double seconds) {
   constexpr double SLICE = 0.5;
-  const double end = clock().now() + seconds;
-  for (;;) {
+  for (double left = seconds; left > 0; left -= SLICE) {
     _check_cancel();
-    const double left = end - clock().now();
-    if (left <= 0) return;
     clock().sleep(std::min(SLICE, left));
   }
 }

@@ -17,8 +17,9 @@ Clock& clock();
 // Installs a clock (not owned); nullptr restores the real one.
 void set_clock(Clock* clock);
 
-// Sleeps for the given time in half-second slices, raising Cancelled at the first slice
-// boundary after the user stopped the job.
+// Sleeps for the given time in half-second slices, checking the cancel flag before each slice:
+// Cancelled comes at the first slice boundary after the user stopped the job. A wait that ran
+// its course returns without a last check, leaving that to the caller's next step.
 void wait_cancellable(double seconds);
 
 }  // namespace ae

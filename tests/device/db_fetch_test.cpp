@@ -87,6 +87,7 @@ TEST_F(DbFetch, MismatchedPartialFilesRestartAtZero) {
   const Case cases[] = {
       {"size file names another size", main.substr(0, 1000), std::to_string(main.size() + 1)},
       {"size file holds no number", main.substr(0, 1000), "twelve"},
+      {"size file's number followed by other bytes", main.substr(0, 1000), std::to_string(main.size()) + std::string("\0junk", 5)},
       {"partial longer than the file", main + "extra", std::to_string(main.size())},
       {"partial without size file", main.substr(0, 1000), std::nullopt},
   };

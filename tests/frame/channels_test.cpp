@@ -75,6 +75,11 @@ TEST(Waiting, CancelEndsAWaitWithinHalfASecond) {
   const double before = clock.now();
   wait_cancellable(2.25);
   EXPECT_DOUBLE_EQ(clock.now() - before, 2.25);
+  // A Stop during the last slice is left to the caller: the wait has run its course.
+  clock.on_sleep = [&](double) { request_cancel(); };
+  EXPECT_NO_THROW(wait_cancellable(0.5));
+  EXPECT_TRUE(cancel_requested());
+  clear_cancel();
 }
 
 }  // namespace
