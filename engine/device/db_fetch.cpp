@@ -14,6 +14,7 @@
 #include "engine/frame/number_text.h"
 #include "engine/platform/local_file.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/rename_over.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   if (fetched != size)
     throw std::runtime_error(t(label + ": サイズ不一致 (" + std::to_string(fetched) + "/" + std::to_string(size) + ")",
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
-  fs::rename(part, local);
+  platform::rename_over(part, local);
   fs::remove(size_file_path(part), ec);
   if (large) {
     const std::string secs = rounded_text(clock().now() - start);

@@ -13,6 +13,7 @@
 #include "engine/frame/made_dirs.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
+#include "engine/platform/rename_over.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, s
   if (fatal_ends_run([&] { return fill_partial(afc, remote, part, start, size); }, part) != size)
     throw std::runtime_error(t("サイズ不一致", "size mismatch"));
   try {
-    _retry_local([&] { fs::rename(part, local); }, local);
+    _retry_local([&] { platform::rename_over(part, local); }, local);
   } catch (const LocalIOError&) {
     throw;
   } catch (const std::system_error& e) {

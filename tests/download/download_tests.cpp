@@ -154,25 +154,33 @@ TEST_F(Download, FullOrReadOnlyDestinationEndsThePassAtOnce) {
   }
 }
 
-// A lock that root cannot break either (the immutable flag) on the partial file: waited out by
-// the pauses of 0.5, 1 and 2 seconds when it goes away before the fourth try; when it stays
-// through all six tries (15.5 seconds), LocalIOError with the long text.
-TEST_F(Download, TransientLockOnThePartialFile) {
+// A lock that root cannot break either (the immutable flag), as a scanner holds a file on
+// Windows: on the partial file it stops the open, on an outdated file under the target's name it
+// stops the rename once the bytes are in. Waited out by the pauses of 0.5, 1 and 2 seconds when
+// it goes away before the fourth try; when it stays through all six tries (15.5 seconds),
+// LocalIOError with the long text.
+TEST_F(Download, TransientLockWaitedOut) {
   test::EnglishTexts english;
   struct Case {
     const char* name;
+    bool on_target;             // else on the partial file
     int released_after_sleeps;  // 0: never
     double slept;
   };
-  const Case cases[] = {{"released", 3, 3.5}, {"held", 0, 15.5}};
+  const Case cases[] = {{"partial file, released", false, 3, 3.5},
+                        {"partial file, held", false, 0, 15.5},
+                        {"target, released", true, 3, 3.5},
+                        {"target, held", true, 0, 15.5}};
   const std::string remote = "DCIM/100APPLE/IMG_0003.JPG", bytes = pattern_bytes(5000, 60);
   start({{remote, bytes}});
   const fs::path target = local(remote), part = with(target, ".part");
   for (const Case& c : cases) {
     test::ChannelCapture capture;
     fs::remove(target);
-    write_file(part, "left by an earlier run");
-    test::ImmutableFlag lock(part);
+    fs::remove(part);
+    const fs::path locked = c.on_target ? target : part;
+    write_file(locked, "left by an earlier run");
+    test::ImmutableFlag lock(locked);
     if (!lock.set()) GTEST_SKIP() << "the temporary folder's file system has no immutable flag (" << lock.error() << ")";
     test::FakeClock clock;
     int sleeps = 0;
@@ -183,21 +191,24 @@ TEST_F(Download, TransientLockOnThePartialFile) {
     if (c.released_after_sleeps) {
       EXPECT_TRUE(download(afc(), remote, target, bytes.size())) << c.name;
       EXPECT_EQ(read_file(target), bytes) << c.name;
-      EXPECT_EQ(count("afc.FileRefOpen") - opens_before, 1u) << c.name;
     } else {
       try {
         download(afc(), remote, target, bytes.size());
         ADD_FAILURE() << c.name << ": expected LocalIOError";
       } catch (const LocalIOError& e) {
-        EXPECT_EQ(e.errnum(), EPERM);
-        EXPECT_TRUE(std::string(e.what()).starts_with("Cannot write to the destination: " + platform::utf8(part) +
+        EXPECT_EQ(e.errnum(), EPERM) << c.name;
+        EXPECT_TRUE(std::string(e.what()).starts_with("Cannot write to the destination: " + platform::utf8(locked) +
                                                       "\n   Operation not permitted\n   Common causes:\n"))
             << e.what();
       }
-      EXPECT_EQ(count("afc.FileRefOpen") - opens_before, 0u) << c.name;
+      if (c.on_target) {
+        EXPECT_EQ(read_file(part), bytes) << c.name << ": the fetched bytes stay for the next run";
+      }
     }
+    // The open waits before any read; the rename waits after the one read.
+    EXPECT_EQ(count("afc.FileRefOpen") - opens_before, c.on_target || c.released_after_sleeps ? 1u : 0u) << c.name;
     EXPECT_EQ(clock.slept(), c.slept) << c.name;
-    EXPECT_EQ(capture.text(), "   ⏳ destination busy, retrying: IMG_0003.JPG.part\n") << c.name;
+    EXPECT_EQ(capture.text(), "   ⏳ destination busy, retrying: " + platform::utf8(locked.filename()) + "\n") << c.name;
   }
 }
 

@@ -1,0 +1,27 @@
+#include "engine/platform/rename_over.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "engine/platform/paths.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+namespace ae::platform {
+
+void rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), utf8(to));
+#else
+  if (std::rename(from.c_str(), to.c_str()) != 0) throw std::system_error(errno, std::generic_category(), utf8(to));
+#endif
+}
+
+}  // namespace ae::platform
