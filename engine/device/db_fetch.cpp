@@ -61,12 +61,14 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   std::error_code ec;
   if (offset > 0 && !fs::exists(part, ec)) offset = 0;
 
+  const auto source = afc.open_read(remote);
+  if (offset > 0) source->seek(offset);
   const double start = clock().now();
   const bool large = size > LARGE_FILE;
   std::uint64_t fetched = 0;
   {
     platform::LocalFile partial(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
-    fetched = copy_remote_file(afc, remote, partial, offset, size, [&](std::uint64_t done) {
+    fetched = copy_device_file(*source, partial, offset, size, [&](std::uint64_t done) {
       if (!large) return;
       log(progress_line(label, done, size), "");
       _progress("db", done, size, done, size, label);
