@@ -12,14 +12,7 @@ fs::path write_report(const fs::path& out, const TextPair& name, std::string_vie
   const fs::path file = out / platform::from_utf8(name.pick());
   _drop_link_before_write(file);
   TextFileWriter writer(file);
-  // The header ends with its own line break, which the last line written already stands for.
-  if (header.ends_with('\n')) header.remove_suffix(1);
-  for (std::size_t from = 0;;) {
-    const auto end = header.find('\n', from);
-    writer.line(header.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
-    if (end == std::string_view::npos) break;
-    from = end + 1;
-  }
+  writer.text(header);
   for (const std::string& line : lines) writer.line(line);
   writer.close();
   return file;

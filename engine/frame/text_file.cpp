@@ -27,10 +27,23 @@ TextFileWriter::~TextFileWriter() {
   if (file_) std::fclose(file_);
 }
 
+void TextFileWriter::put(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+}
+
+void TextFileWriter::text(std::string_view text) {
+  for (std::size_t from = 0;;) {
+    const auto end = text.find('\n', from);
+    put(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    if (end == std::string_view::npos) return;
+    put(LINE_END);
+    from = end + 1;
+  }
+}
+
 void TextFileWriter::line(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fwrite(LINE_END.data(), 1, LINE_END.size(), file_) != LINE_END.size())
-    failed_ = true;
+  this->text(text);
+  put(LINE_END);
 }
 
 void TextFileWriter::close() {

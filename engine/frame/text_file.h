@@ -21,6 +21,8 @@ class TextFileWriter {
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
+  // Writes the text, every line break in it as the platform's line ending.
+  void text(std::string_view text);
   // Writes the text followed by a line break.
   void line(std::string_view text);
   // Flushes and closes; raises std::system_error when anything could not be written.
@@ -28,6 +30,8 @@ class TextFileWriter {
 
  private:
   std::filesystem::path path_;
+  void put(std::string_view bytes);
+
   std::FILE* file_ = nullptr;
   bool failed_ = false;
 };
