@@ -34,10 +34,15 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
       source.read(&probe, 1);
       unconfirmed_from = fetched;
     }
+    partial.close();
     source.close();
   } catch (...) {
     try {
       partial.truncate(unconfirmed_from);
+    } catch (...) {
+    }
+    try {
+      partial.close();
     } catch (...) {
     }
     try {

@@ -65,16 +65,12 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   if (offset > 0) source->seek(offset);
   const double start = clock().now();
   const bool large = size > LARGE_FILE;
-  std::uint64_t fetched = 0;
-  {
-    platform::LocalFile partial(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
-    fetched = copy_device_file(*source, partial, offset, size, [&](std::uint64_t done) {
-      if (!large) return;
-      log(progress_line(label, done, size), "");
-      _progress("db", done, size, done, size, label);
-    });
-    partial.close();
-  }
+  platform::LocalFile partial(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
+  const std::uint64_t fetched = copy_device_file(*source, partial, offset, size, [&](std::uint64_t done) {
+    if (!large) return;
+    log(progress_line(label, done, size), "");
+    _progress("db", done, size, done, size, label);
+  });
   if (fetched != size)
     throw std::runtime_error(t(label + ": サイズ不一致 (" + std::to_string(fetched) + "/" + std::to_string(size) + ")",
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));

@@ -53,9 +53,7 @@ std::uint64_t fill_partial(AfcClient& afc, const std::string& remote, const fs::
                            std::uint64_t size) {
   const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
   platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
-  const std::uint64_t fetched = copy_remote_file(afc, remote, partial, start, size);
-  partial.close();
-  return fetched;
+  return copy_remote_file(afc, remote, partial, start, size);
 }
 
 // One transfer into the partial file and, once it is whole, onto the target's name.
