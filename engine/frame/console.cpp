@@ -1,8 +1,6 @@
 #include "engine/frame/console.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "engine/platform/windows_api.h"
 
 namespace ae {
 

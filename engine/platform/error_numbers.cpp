@@ -2,12 +2,7 @@
 
 #include <cerrno>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+#include "engine/platform/windows_api.h"
 
 namespace ae::platform {
 namespace {

@@ -4,10 +4,9 @@
 #include <system_error>
 
 #include "engine/frame/unicode.h"
+#include "engine/platform/windows_api.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
 #endif

@@ -5,13 +5,7 @@
 #include <system_error>
 
 #include "engine/platform/paths.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+#include "engine/platform/windows_api.h"
 
 namespace ae::platform {
 

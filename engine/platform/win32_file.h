@@ -1,12 +1,9 @@
 #pragma once
 // Windows file handles for the platform branches that std::filesystem does not serve there
 // (links, junctions, link counts, file identity, real paths). Empty elsewhere.
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX  // keep std::min and std::max usable
-#endif
-#include <windows.h>
+#include "engine/platform/windows_api.h"
 
+#ifdef _WIN32
 #include <filesystem>
 #include <string>
 
