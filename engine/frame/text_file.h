@@ -29,9 +29,9 @@ class TextFileWriter {
   void close();
 
  private:
-  std::filesystem::path path_;
   void put(std::string_view bytes);
 
+  std::filesystem::path path_;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
 };
