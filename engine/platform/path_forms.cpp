@@ -86,4 +86,18 @@ bool lies_under(const fs::path& path, const fs::path& root) {
   return rs.size() <= ps.size() && std::equal(rs.begin(), rs.end(), ps.begin());
 }
 
+std::optional<fs::path> relative_form(const fs::path& path, const fs::path& root) {
+  const std::vector<fs::path> ps = segments(absolute_form(path));
+  const std::vector<fs::path> rs = segments(absolute_form(root));
+  // The first element is the root name (a drive or share on Windows) or the root directory.
+  auto key = [](const fs::path& e) { return case_key(e); };
+  if (ps.empty() || rs.empty() || key(ps.front()) != key(rs.front())) return std::nullopt;
+  std::size_t common = 0;
+  while (common < ps.size() && common < rs.size() && key(ps[common]) == key(rs[common])) ++common;
+  fs::path rel;
+  for (std::size_t i = common; i < rs.size(); ++i) rel /= "..";
+  for (std::size_t i = common; i < ps.size(); ++i) rel /= ps[i];
+  return rel.empty() ? fs::path(".") : rel;
+}
+
 }  // namespace ae::platform

@@ -2,6 +2,7 @@
 // The written forms of a path that the guards compare: absolute, resolved and case-normalized,
 // with Windows drives, UNC shares, letter case and both separators taken into account.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ae::platform {
@@ -26,5 +27,12 @@ std::string case_key(const std::filesystem::path& p);
 // included), compared through case_key. Both are expected in absolute form. Paths on different
 // drives, or an absolute and a relative one, never lie under each other.
 bool lies_under(const std::filesystem::path& path, const std::filesystem::path& root);
+
+// The path of `path` relative to `root`, both taken in absolute form, worked out from the written
+// segments alone: std::filesystem::relative follows links, which would let a link inside the root
+// pass for an ordinary folder. A path outside the root gives ".." segments; paths on different
+// drives have no relative path and give nothing. Throws as absolute_form does.
+std::optional<std::filesystem::path> relative_form(const std::filesystem::path& path,
+                                                   const std::filesystem::path& root);
 
 }  // namespace ae::platform

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -116,6 +117,43 @@ TEST(LiesUnder, ComparesWholeSegments) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(lies_under(c.path, c.root), c.expected) << c.path << " under " << c.root;
+}
+
+TEST(RelativeForm, WorkedOutFromTheWrittenSegments) {
+  struct Case {
+    std::string path, root;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+#ifdef _WIN32
+      {"C:\\Out\\Trip\\Day", "c:/out", "Trip\\Day"},
+      {"C:\\Out", "C:\\Out\\", "."},
+      {"C:\\Other", "C:\\Out", "..\\Other"},
+      {"D:\\Out\\Trip", "C:\\Out", std::nullopt},  // another drive
+      {"\\\\server\\share\\a", "\\\\server\\share", "a"},
+#else
+      {"/out/trip/day", "/out", "trip/day"},
+      {"/out//trip/./x/../day", "/out/", "trip/day"},
+      {"/out", "/out", "."},
+      {"/other/a", "/out", "../other/a"},
+      {"/outer", "/out", "../outer"},  // a longer name is no folder below
+      {"/", "/out/a", "../.."},
+#endif
+  };
+  for (const Case& c : cases) {
+    const std::optional<fs::path> got = relative_form(c.path, c.root);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.path << " against " << c.root;
+    if (got) EXPECT_EQ(got->string(), *c.expected) << c.path << " against " << c.root;
+  }
+}
+
+TEST(RelativeForm, DoesNotFollowALinkInsideTheRoot) {
+  const TempDir tmp;
+  fs::create_directories(tmp / "out");
+  fs::create_directories(tmp / "elsewhere");
+  fs::create_directory_symlink(tmp / "elsewhere", tmp / "out" / "alias");
+  // std::filesystem::relative would give "../elsewhere/x" here.
+  EXPECT_EQ(relative_form(tmp / "out" / "alias" / "x", tmp / "out"), fs::path("alias/x"));
 }
 
 }  // namespace
