@@ -143,7 +143,9 @@ TEST(RelativeForm, WorkedOutFromTheWrittenSegments) {
   for (const Case& c : cases) {
     const std::optional<fs::path> got = relative_form(c.path, c.root);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.path << " against " << c.root;
-    if (got) EXPECT_EQ(got->string(), *c.expected) << c.path << " against " << c.root;
+    if (got) {
+      EXPECT_EQ(got->string(), *c.expected) << c.path << " against " << c.root;
+    }
   }
 }
 
