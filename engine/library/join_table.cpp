@@ -23,6 +23,9 @@ class KeySet {
   std::vector<std::int64_t> keys_;
 };
 
+constexpr int BOTH_HINTS = 2;
+constexpr std::size_t MIN_ROWS = 3;
+
 struct Candidate {
   int hint_score;
   std::size_t user_album_hits;
@@ -60,9 +63,10 @@ std::optional<std::vector<Column>> read_columns(const Database& db, const std::s
   return columns;
 }
 
-// User-album hits of the pair, or none when the pair fails a test.
+// User-album hits of the pair, or none when the pair fails a test. A pair whose column names
+// carry both hints skips the user-album test: a new user's albums may all be empty.
 std::optional<std::size_t> test_pair(const Column& albums, const Column& assets, const KeySet& album_keys,
-                                     const KeySet& asset_keys, const KeySet& user_albums) {
+                                     const KeySet& asset_keys, const KeySet& user_albums, bool named) {
   std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
   pairs.reserve(albums.size());
   for (std::size_t r = 0; r < albums.size(); ++r) {
@@ -75,7 +79,7 @@ std::optional<std::size_t> test_pair(const Column& albums, const Column& assets,
   std::size_t hits = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if ((i == 0 || pairs[i].first != pairs[i - 1].first) && user_albums.contains(pairs[i].first)) ++hits;
-  if (!user_albums.empty() && hits == 0) return std::nullopt;
+  if (!named && !user_albums.empty() && hits == 0) return std::nullopt;
   return hits;
 }
 
@@ -101,13 +105,19 @@ std::optional<JoinTable> find_join_table(const Database& db, const ColumnLister&
       if (!c.starts_with("Z_FOK")) names.push_back(c);
     if (names.size() < 2 || names.size() > 4) continue;
     const auto columns = read_columns(db, table, names);
-    if (!columns || columns->front().size() < 3) continue;
+    if (!columns) continue;
+    const std::size_t rows = columns->front().size();
     for (std::size_t a = 0; a < names.size(); ++a) {
       for (std::size_t s = 0; s < names.size(); ++s) {
         if (a == s) continue;
-        const auto hits = test_pair((*columns)[a], (*columns)[s], album_keys, asset_keys, user_albums);
+        // The row minimum keeps small unrelated tables out; a table named like the join table is
+        // taken however small the library is.
+        const int hints = hint_score(names[a], names[s]);
+        const bool named = hints == BOTH_HINTS;
+        if (!named && rows < MIN_ROWS) continue;
+        const auto hits = test_pair((*columns)[a], (*columns)[s], album_keys, asset_keys, user_albums, named);
         if (!hits) continue;
-        candidates.push_back({hint_score(names[a], names[s]), *hits, columns->front().size(), {table, names[a], names[s]}});
+        candidates.push_back({hints, *hits, rows, {table, names[a], names[s]}});
       }
     }
   }

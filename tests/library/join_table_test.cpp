@@ -35,7 +35,9 @@ struct DetectionCase {
 };
 
 TEST(JoinTable, DetectionRules) {
-  const std::string hintless = "CREATE TABLE ZSTATSA (ZX INTEGER, ZY INTEGER); CREATE TABLE ZSTATSB (ZX INTEGER, ZY INTEGER);\n";
+  // Without the join table of the base schema, which would outrank every hint-less table.
+  const std::string no_join = "DROP TABLE Z_28ASSETS;";
+  const std::string hintless = no_join + "CREATE TABLE ZSTATSA (ZX INTEGER, ZY INTEGER); CREATE TABLE ZSTATSB (ZX INTEGER, ZY INTEGER);\n";
   const DetectionCase cases[] = {
       {"named join table wins with both hints",
        "CREATE TABLE ZDECOY (ZA INTEGER, ZB INTEGER);" + pair_rows("ZDECOY", 50, 1, 4, 100) +
@@ -45,7 +47,15 @@ TEST(JoinTable, DetectionRules) {
        "CREATE TABLE Z_41ASSETS (Z_41ALBUMS INTEGER, Z_3ASSETS INTEGER, ZC, ZD, Z_FOK_3ASSETS INTEGER);"
        "INSERT INTO Z_41ASSETS VALUES (1, 100, NULL, NULL, 1), (2, 101, NULL, NULL, 2), (3, 102, NULL, NULL, 3);",
        JoinTable{"Z_41ASSETS", "Z_41ALBUMS", "Z_3ASSETS"}, false},
-      {"two rows are never enough", "INSERT INTO Z_28ASSETS VALUES (1, 100, 0), (2, 101, 0);", std::nullopt, false},
+      {"two rows are enough for a table with both hints", "INSERT INTO Z_28ASSETS VALUES (1, 100, 0), (2, 101, 0);",
+       JoinTable{"Z_28ASSETS", "Z_28ALBUMS", "Z_3ASSETS"}, false},
+      {"an empty table with both hints outranks hint-less tables",
+       "CREATE TABLE ZSTATSA (ZX INTEGER, ZY INTEGER);" + pair_rows("ZSTATSA", 30, 1, 4, 100), JoinTable{"Z_28ASSETS", "Z_28ALBUMS", "Z_3ASSETS"}, false},
+      {"two rows are never enough without both hints",
+       no_join + "CREATE TABLE ZSTATS (Z_9ALBUMS INTEGER, ZY INTEGER);" + pair_rows("ZSTATS", 2, 1, 4, 100), std::nullopt, false},
+      {"a table with both hints needs no user album",
+       "INSERT INTO Z_28ASSETS VALUES (5, 100, 0), (5, 101, 0), (5, 102, 0);",
+       JoinTable{"Z_28ASSETS", "Z_28ALBUMS", "Z_3ASSETS"}, false},
       {"a repeated pair rejects the table", "INSERT INTO Z_28ASSETS VALUES (1, 100, 0), (2, 101, 0), (1, 100, 0);",
        std::nullopt, false},
       {"a value outside the keys rejects the table", "INSERT INTO Z_28ASSETS VALUES (1, 100, 0), (2, 101, 0), (9, 102, 0);",
@@ -53,7 +63,8 @@ TEST(JoinTable, DetectionRules) {
       {"a null rejects the table", "INSERT INTO Z_28ASSETS VALUES (1, 100, 0), (2, 101, 0), (NULL, 102, 0);",
        std::nullopt, false},
       {"only non-user albums while user albums exist",
-       "INSERT INTO Z_28ASSETS VALUES (5, 100, 0), (5, 101, 0), (5, 102, 0);", std::nullopt, false},
+       no_join + "CREATE TABLE ZSTATS (ZX INTEGER, ZY INTEGER); INSERT INTO ZSTATS VALUES (5, 100), (5, 101), (5, 102);",
+       std::nullopt, false},
       {"thirty rows beat ten", hintless + pair_rows("ZSTATSA", 30, 1, 4, 100) + pair_rows("ZSTATSB", 10, 1, 4, 100),
        JoinTable{"ZSTATSA", "ZX", "ZY"}, false},
       {"twenty-nine rows against ten is ambiguous",
@@ -82,7 +93,7 @@ TEST(JoinTable, NoneWithoutAlbumsOrAssets) {
 }
 
 TEST(JoinTable, AmbiguityWarningInEnglish) {
-  test::LibraryFile lib(base_rows() +
+  test::LibraryFile lib(base_rows() + "DROP TABLE Z_28ASSETS;" +
                         "CREATE TABLE ZSTATSA (ZX INTEGER, ZY INTEGER); CREATE TABLE ZSTATSB (ZX INTEGER, ZY INTEGER);" +
                         pair_rows("ZSTATSA", 12, 1, 4, 100) + pair_rows("ZSTATSB", 10, 1, 4, 100));
   set_language("en");
