@@ -42,13 +42,27 @@ std::string _qi(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// The database's message followed by the file it concerns, so that a user knows which one.
+DbError db_error(int code, const std::string& message, std::string_view file) {
+  return DbError(code, file.empty() ? message : message + ": " + std::string(file));
+}
+
+DbError db_error(sqlite3* db, int code) {
+  const char* file = sqlite3_db_filename(db, "main");
+  return db_error(code, sqlite3_errmsg(db), file ? file : "");
+}
+
+}  // namespace
+
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {
-    const std::string message = sqlite3_errmsg(db);
+    const DbError error = db_error(db, rc);
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
-    throw DbError(rc, message);
+    throw error;
   }
 }
 
@@ -58,7 +72,7 @@ bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw DbError(rc, sqlite3_errmsg(db_));
+  throw db_error(db_, rc);
 }
 
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
@@ -102,7 +116,7 @@ Database::Database(const std::filesystem::path& file) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw DbError(rc, message);
+    throw db_error(rc, message, platform::utf8(file));
   }
 }
 

@@ -35,6 +35,8 @@ int usage_error(const CLI::App& app, const std::string& message) {
 std::unique_ptr<CLI::App> build_parser(RunOptions& o) {
   auto app = std::make_unique<CLI::App>("iPhone のアルバムをフォルダとしてバックアップします", "album_export");
   app->set_help_flag("-h,--help", "このヘルプを表示して終了");
+  // A repeated option is no mistake: the last value counts, as with the usual option parsers.
+  app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   add_value(*app, "--out", o.out, "出力先フォルダ（例: D:\\iPhoneAlbums）");
   add_value(*app, "--cache", o.cache, "写真の実体置き場（省略時 出力先\\_cache_DCIM）※出力先と同じドライブに");
   app->add_flag("--list", o.list, "アルバム一覧だけ表示してダウンロードしない");

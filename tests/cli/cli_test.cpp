@@ -116,10 +116,27 @@ TEST_F(CommandLine, DatabaseProblemsEndWithStatusOne) {
   EXPECT_TRUE(fs::exists(app_ / "schema_dump.txt"));
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 
+  // The database's own error names the file it concerns.
   test::write_file(dir_ / "junk.sqlite", std::string(2048, 'j'));
   r = run({"--db", (dir_ / "junk.sqlite").string(), "--list"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "file is not a database\n");
+  EXPECT_EQ(r.err, "file is not a database: " + (dir_ / "junk.sqlite").string() + "\n");
+  fs::create_directory(dir_ / "a folder");
+  r = run({"--db", (dir_ / "a folder").string(), "--list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "unable to open database file: " + (dir_ / "a folder").string() + "\n");
+}
+
+// A repeated option is no mistake: its last value counts, as with the usual option parsers.
+TEST_F(CommandLine, RepeatedOptionsTakeTheLastValue) {
+  const auto db = write_library(dir_ / "Photos.sqlite");
+  const fs::path out = dir_ / "out";
+  const auto r = run({"--db", (dir_ / "none.sqlite").string(), "--lang", "ja", "--list", "--db", db.string(), "--list",
+                      "--out", (dir_ / "elsewhere").string(), "--lang", "en", "--out", out.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("[1/4] Using local Photos database: " + db.string() + "\n")) << r.out;
+  EXPECT_TRUE(fs::exists(out / "_media_type_diagnostics.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }
 
 }  // namespace
