@@ -3,6 +3,8 @@
 #include <ranges>
 #include <system_error>
 
+#include "engine/frame/names.h"
+#include "engine/frame/unicode.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
@@ -14,6 +16,14 @@ namespace {
 
 // A NUL cannot be part of a name on any platform; the system would cut the path short there.
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// A name that Windows reads as something else: a ":" names an alternate data stream of another
+// file, a device name (CON, LPT1, also with an extension) a device, and trailing dots and spaces
+// are dropped. Refused on every platform, so that the cache stays portable.
+bool foreign_on_windows(std::string_view segment) {
+  if (segment.find(':') != std::string_view::npos || segment.back() == '.' || segment.back() == ' ') return true;
+  return is_reserved_device_name(unicode::to_upper(segment.substr(0, segment.find('.'))));
+}
 
 // The candidate lies under the root as written, and still does once links on both sides are
 // followed: that catches a link inside the root that leads out of it.
@@ -31,7 +41,7 @@ std::optional<fs::path> safe_cache_path(const fs::path& cache, std::string_view 
     fs::path joined = abs_cache;
     for (const auto piece : std::views::split(rel, '/')) {
       const std::string_view segment(piece.begin(), piece.end());
-      if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+      if (segment.empty() || segment == "." || segment == ".." || foreign_on_windows(segment)) return std::nullopt;
       joined /= platform::from_utf8(segment);
     }
     fs::path candidate = platform::absolute_form(joined);

@@ -45,6 +45,18 @@ TEST_F(Confinement, CacheRefusesMalformedAssetPaths) {
       ".",
       "..",
       std::string("DCIM/IMG\0_0001.HEIC", 19),  // a NUL would cut the name short
+      // Names that Windows reads as something else: the cache must stay portable.
+      "DCIM/100APPLE/IMG_0001.HEIC:secret",     // an alternate data stream of another file
+      "DCIM/100APPLE/:x",
+      "DCIM/100APPLE/CON.JPG",                  // reserved device names, with or without extension
+      "DCIM/100APPLE/lpt1",
+      "DCIM/100APPLE/Com9.tar.gz",
+      "DCIM/AUX/IMG_0001.HEIC",
+      "DCIM/nul.",
+      "DCIM/100APPLE/IMG_0001.HEIC.",           // trailing dot or space: Windows drops them
+      "DCIM/100APPLE./IMG_0001.HEIC",
+      "DCIM/100APPLE/IMG_0001.HEIC ",
+      "DCIM/100APPLE /IMG_0001.HEIC",
   };
   for (const std::string& rel : hostile) EXPECT_EQ(safe_cache_path(cache, rel), std::nullopt) << rel;
 }
@@ -54,6 +66,9 @@ TEST_F(Confinement, CacheAcceptsAssetPathsAsTheirSegments) {
   // Names that merely begin with dots are names like any other.
   EXPECT_EQ(safe_cache_path(cache, "DCIM/.IMG_0001.AAE"), cache / "DCIM" / ".IMG_0001.AAE");
   EXPECT_EQ(safe_cache_path(cache, "..IMG"), cache / "..IMG");
+  // Names that merely resemble a device name, or begin with a space, are names too.
+  for (const char* name : {"CONSOLE.JPG", "LPT10.JPG", "xNUL", " IMG_0001.JPG", "COM.JPG"})
+    EXPECT_EQ(safe_cache_path(cache, std::string("DCIM/") + name), cache / "DCIM" / name) << name;
   // The cache written in a roundabout way still gives the plain absolute result.
   EXPECT_EQ(safe_cache_path(root / "." / "x" / ".." / "_cache_DCIM", "DCIM/a.jpg"), cache / "DCIM" / "a.jpg");
 }
