@@ -1,10 +1,12 @@
 #include "engine/platform/path_forms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "engine/frame/unicode.h"
 #include "engine/platform/paths.h"
 
 #ifdef _WIN32
@@ -98,6 +100,31 @@ std::optional<fs::path> relative_form(const fs::path& path, const fs::path& root
   for (std::size_t i = common; i < rs.size(); ++i) rel /= "..";
   for (std::size_t i = common; i < ps.size(); ++i) rel /= ps[i];
   return rel.empty() ? fs::path(".") : rel;
+}
+
+std::string windows_drive_part(std::string_view path) {
+  const auto is_sep = [](char c) { return c == '\\' || c == '/'; };
+  std::string p(path);
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  if (p.starts_with("\\\\?\\UNC\\")) p = "\\" + p.substr(7);
+  else if (p.starts_with("\\\\?\\") || p.starts_with("\\\\.\\")) p = p.substr(4);
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) return unicode::to_upper(p.substr(0, 2));
+  if (p.size() < 3 || !is_sep(p[0]) || !is_sep(p[1]) || is_sep(p[2])) return {};
+  // \\server\share: up to the separator after the share name.
+  const std::size_t server_end = p.find('\\', 2);
+  if (server_end == std::string::npos) return unicode::to_upper(p);
+  const std::size_t share_end = p.find('\\', server_end + 1);
+  return unicode::to_upper(p.substr(0, share_end));
+}
+
+std::string drive_part(const fs::path& p) {
+#ifdef _WIN32
+  return windows_drive_part(utf8(p));
+#else
+  (void)p;
+  return {};
+#endif
 }
 
 }  // namespace ae::platform

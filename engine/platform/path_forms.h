@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ae::platform {
 
@@ -34,5 +35,14 @@ bool lies_under(const std::filesystem::path& path, const std::filesystem::path& 
 // drives have no relative path and give nothing. Throws as absolute_form does.
 std::optional<std::filesystem::path> relative_form(const std::filesystem::path& path,
                                                    const std::filesystem::path& root);
+
+// The drive part of a written Windows path, upper-cased: "C:" for a drive letter, "\\SERVER\SHARE"
+// for a network path (either separator, also behind the "\\?\" prefixes); empty for anything
+// else. A pure function of the text, so it behaves alike on every platform.
+std::string windows_drive_part(std::string_view path);
+
+// The drive part of a path on this platform: windows_drive_part on Windows; elsewhere there are
+// no drives and it is always empty.
+std::string drive_part(const std::filesystem::path& p);
 
 }  // namespace ae::platform

@@ -6,6 +6,9 @@
 #include "engine/frame/names.h"
 #include "engine/platform/paths.h"
 #include "engine/run/album_review.h"
+#include "engine/run/backup_folders.h"
+#include "engine/run/download_phase.h"
+#include "engine/run/run_locks.h"
 
 namespace ae {
 namespace {
@@ -30,6 +33,13 @@ void run(const RunOptions& options) {
     throw RunAborted(t("出力先フォルダを指定してください。", "Please choose a destination folder."));
   set_language(options.lang);
   made_dirs().clear();
+  RunLocks locks;
+  locks.lock(app_dir());
+  std::optional<BackupFolders> folders;
+  if (options.out) {
+    folders = backup_folders(options);
+    locks.lock(folders->out);
+  }
   const auto library = make_imobile_library();
   // Closes every connection to the phone when the run ends, however it ends.
   DeviceSession session(*library);
@@ -44,8 +54,14 @@ void run(const RunOptions& options) {
                         "\nStopping here because of --list. Run again with --out to back up."));
     return;
   }
-  throw RunAborted(t("このバージョンはまだバックアップを実行できません。--list でアルバムを確認してください。",
-                     "This version cannot run a backup yet. Use --list to review the albums."));
+  prepare_backup_folders(*folders, options, downloads(options));
+  const std::size_t failed = download_phase(options, session, *folders, review);
+  release_phone(options, session);
+  require_cache_folder(*folders);
+  throw RunAborted(t("このバージョンはまだアルバム別に振り分けられません（写真はキャッシュに取得済み: " + std::to_string(failed) +
+                         " 件失敗）。",
+                     "This version cannot organize the albums yet (the photos are in the cache; " +
+                         std::to_string(failed) + " failed)."));
 }
 
 }  // namespace ae

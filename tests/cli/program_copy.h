@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class ProgramCopy {
     std::filesystem::copy_file(ALBUM_EXPORT_PATH, program_);
   }
   ProcessResult run(const std::vector<std::string>& args) const { return run_program(program_, args, dir_.path()); }
+  std::unique_ptr<StartedProgram> start(const std::vector<std::string>& args) const {
+    return std::make_unique<StartedProgram>(program_, args, dir_.path());
+  }
   const TempDir& dir() const { return dir_; }
   const std::filesystem::path& app() const { return app_; }
 

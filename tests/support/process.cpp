@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +14,10 @@ extern char** environ;
 
 namespace ae::test {
 
-ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
-                          const std::filesystem::path& workdir) {
-  TempDir capture;
+namespace {
+
+pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::filesystem::path& workdir, const TempDir& capture) {
   const auto out_path = capture / "out";
   const auto err_path = capture / "err";
   posix_spawn_file_actions_t actions;
@@ -34,10 +36,53 @@ ProcessResult run_program(const std::filesystem::path& program, const std::vecto
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + program.string());
+  return pid;
+}
+
+int wait_for(pid_t pid) {
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
   }
-  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, read_file(out_path), read_file(err_path)};
+  return wstatus;
+}
+
+ProcessResult collect(int wstatus, const TempDir& capture) {
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, read_file(capture / "out"), read_file(capture / "err")};
+}
+
+}  // namespace
+
+StartedProgram::StartedProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& workdir)
+    : capture_(std::make_unique<TempDir>()), pid_(spawn(program, args, workdir, *capture_)) {}
+
+StartedProgram::~StartedProgram() {
+  if (!ended_) kill();
+}
+
+std::string StartedProgram::out_so_far() const { return read_file(*capture_ / "out"); }
+
+bool StartedProgram::running() {
+  if (ended_) return false;
+  if (waitpid(pid_, &wstatus_, WNOHANG) == pid_) ended_ = true;
+  return !ended_;
+}
+
+ProcessResult StartedProgram::kill() {
+  if (running()) ::kill(pid_, SIGKILL);
+  return wait();
+}
+
+ProcessResult StartedProgram::wait() {
+  if (!ended_) wstatus_ = wait_for(pid_);
+  ended_ = true;
+  return collect(wstatus_, *capture_);
+}
+
+ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& workdir) {
+  TempDir capture;
+  return collect(wait_for(spawn(program, args, workdir, capture)), capture);
 }
 
 }  // namespace ae::test

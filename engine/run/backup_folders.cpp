@@ -1,0 +1,39 @@
+#include "engine/run/backup_folders.h"
+
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/names.h"
+#include "engine/platform/path_forms.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+BackupFolders backup_folders(const RunOptions& options) {
+  BackupFolders f;
+  f.out = platform::absolute_form(platform::from_utf8(options.out.value()));
+  f.cache = options.cache ? platform::absolute_form(platform::from_utf8(*options.cache))
+                          : f.out / platform::from_utf8(CACHE_DIR);
+  return f;
+}
+
+void prepare_backup_folders(const BackupFolders& folders, const RunOptions& options, bool downloads) {
+  if (!downloads) require_cache_folder(folders);
+  fs::create_directories(folders.cache);
+  (void)options;
+  if (platform::drive_part(folders.out) != platform::drive_part(folders.cache))
+    log(t("   ⚠ 出力先とキャッシュが別ドライブ: ハードリンク不可のためコピーになり容量を余分に使います",
+          "   ⚠ Destination and cache are on different drives: hard links are impossible, files will be copied"));
+}
+
+void require_cache_folder(const BackupFolders& folders) {
+  std::error_code ec;
+  if (fs::is_directory(folders.cache, ec)) return;
+  const std::string cache = platform::utf8(folders.cache);
+  throw RunAborted(t("❌ 写真の実体置き場（キャッシュ）がフォルダとして見つかりません: " + cache +
+                         "\n   移動や削除をしていないか確認してください。アルバムのフォルダには何もしていません。",
+                     "❌ The photo cache is not a folder that exists: " + cache +
+                         "\n   Check whether it was moved or deleted. Nothing in the album folders was changed."));
+}
+
+}  // namespace ae

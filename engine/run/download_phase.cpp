@@ -1,0 +1,40 @@
+#include "engine/run/download_phase.h"
+
+#include <optional>
+
+#include "engine/download/cloud_only.h"
+#include "engine/download/pull_dcim.h"
+#include "engine/download/scan.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+
+bool downloads(const RunOptions& options) { return !options.skip_pull && !options.db; }
+
+std::size_t download_phase(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+                           const ReviewResult& review) {
+  if (!downloads(options)) {
+    log(t("[3/4] ダウンロードを省略", "[3/4] Download skipped") + (options.db ? "(--db)" : "(--skip-pull)"));
+    return 0;
+  }
+  log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
+  const std::optional<std::filesystem::path> trusted_cache =
+      options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
+  const auto remote_files = session.with_reconnect([&](AfcClient& afc) { return scan_dcim(afc, trusted_cache); });
+  report_cloud_only(folders.out, review.index.albums, review.index.all_files, remote_files);
+  return pull_dcim(
+      session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
+      [&] { session.close_dead(); });
+}
+
+void release_phone(const RunOptions& options, DeviceSession& session) {
+  if (options.db) return;
+  session._close_device();
+  log(t("   📱 iPhoneとの通信は終わりました。ここから先はPC内の処理なので、ケーブルを外しても大丈夫です",
+        "   📱 Finished talking to the iPhone. The rest runs on the PC, so you can unplug the cable"));
+  _event("device_free");
+}
+
+}  // namespace ae

@@ -1,0 +1,25 @@
+#pragma once
+// Phase 3 of a backup (the phone's file listing, the cloud-only report, the download into the
+// cache) and the release of the phone that follows it.
+#include <cstddef>
+
+#include "engine/album_export.h"
+#include "engine/device/device_session.h"
+#include "engine/run/album_review.h"
+#include "engine/run/backup_folders.h"
+
+namespace ae {
+
+// Whether this run downloads: it has a phone and was not told to skip the download.
+bool downloads(const RunOptions& options);
+
+// Lists and downloads every file of the phone's DCIM tree into the cache, or logs why the phase is
+// skipped. Returns the number of files whose download failed (0 when skipped).
+std::size_t download_phase(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+                           const ReviewResult& review);
+
+// Closes every connection to the phone and tells the user that the cable may be unplugged; a run
+// from a local database has no phone to release.
+void release_phone(const RunOptions& options, DeviceSession& session);
+
+}  // namespace ae

@@ -1,0 +1,45 @@
+// photos_app: edits a sample phone's Photos database as the phone's Photos app would.
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+
+#include "tools/photos_app/photos_app.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Edits a sample phone's Photos database the way the Photos app does."};
+  std::string phone, album, title, folder, asset;
+  app.add_option("--phone", phone, "The phone's media root (holding PhotoData/Photos.sqlite)")->required();
+  app.require_subcommand(1);
+  auto* rename = app.add_subcommand("rename", "Give an album a new title");
+  rename->add_option("album", album, "Title path of the album, e.g. Travel/Rome")->required();
+  rename->add_option("title", title, "The new title")->required();
+  auto* move = app.add_subcommand("move", "Move an album into a folder (\"\" for the top level)");
+  move->add_option("album", album)->required();
+  move->add_option("folder", folder)->required();
+  auto* remove = app.add_subcommand("delete", "Delete an album (its photos stay)");
+  remove->add_option("album", album)->required();
+  auto* take_out = app.add_subcommand("take-out", "Take a photo out of an album");
+  take_out->add_option("album", album)->required();
+  take_out->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* new_folder = app.add_subcommand("new-folder", "Create a folder inside another (\"\" for the top level)");
+  new_folder->add_option("parent", folder)->required();
+  new_folder->add_option("title", title)->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  try {
+    samplelib::PhotosApp photos(phone);
+    if (rename->parsed()) photos.rename_album(album, title);
+    if (move->parsed()) photos.move_album(album, folder);
+    if (remove->parsed()) photos.delete_album(album);
+    if (take_out->parsed()) photos.remove_from_album(album, asset);
+    if (new_folder->parsed()) std::cout << photos.create_folder(folder, title) << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "photos_app: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,148 @@
+#include "tools/photos_app/photos_app.h"
+
+#include <regex>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/samplelib/library_model.h"
+#include "tools/samplelib/photos_schema.h"
+
+namespace samplelib {
+namespace {
+
+// One-column query results, read with the raw API: the statement handle of sqlite_handle.h only
+// writes.
+class Query {
+ public:
+  Query(Database& db, const std::string& sql) : db_(db) {
+    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) db.fail("prepare");
+  }
+  ~Query() { sqlite3_finalize(stmt_); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Query& bind(int index, std::int64_t v) {
+    sqlite3_bind_int64(stmt_, index, v);
+    return *this;
+  }
+  Query& bind(int index, std::string_view v) {
+    sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  std::vector<std::int64_t> ints() { return rows<std::int64_t>([this] { return sqlite3_column_int64(stmt_, 0); }); }
+  std::vector<std::string> texts() {
+    return rows<std::string>([this] {
+      const auto* p = sqlite3_column_text(stmt_, 0);
+      return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    });
+  }
+
+ private:
+  template <class T, class Read>
+  std::vector<T> rows(Read read) {
+    std::vector<T> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) out.push_back(read());
+    if (rc != SQLITE_DONE) db_.fail("query");
+    sqlite3_reset(stmt_);
+    return out;
+  }
+
+  Database& db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::vector<std::string_view> split_titles(std::string_view path) {
+  std::vector<std::string_view> out;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    out.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return out;
+}
+
+std::int64_t single(const std::vector<std::int64_t>& found, std::string_view what) {
+  if (found.size() != 1)
+    throw std::runtime_error(std::string(what) + (found.empty() ? ": not found" : ": more than one match"));
+  return found.front();
+}
+
+}  // namespace
+
+PhotosApp::PhotosApp(const std::filesystem::path& phone_root) : db_(phone_root / "PhotoData" / "Photos.sqlite") {}
+
+std::int64_t PhotosApp::root_folder() {
+  return single(Query(db_, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = ?").bind(1, std::int64_t{KIND_ROOT_FOLDER}).ints(),
+                "the root folder");
+}
+
+std::int64_t PhotosApp::find(std::string_view title_path, bool folder) {
+  std::int64_t at = root_folder();
+  const auto titles = split_titles(title_path);
+  Query child(db_,
+              "SELECT Z_PK FROM ZGENERICALBUM WHERE ZPARENTFOLDER = ? AND ZTITLE = ? AND ZKIND = ? "
+              "AND ZTRASHEDSTATE = 0");
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const bool last = i + 1 == titles.size();
+    const int kind = last && !folder ? KIND_USER_ALBUM : KIND_FOLDER;
+    at = single(child.bind(1, at).bind(2, titles[i]).bind(3, std::int64_t{kind}).ints(), title_path);
+  }
+  return at;
+}
+
+std::string PhotosApp::join_table() {
+  static const std::regex name("Z_[0-9]+ASSETS");
+  for (const std::string& t : Query(db_, "SELECT name FROM sqlite_master WHERE type = 'table'").texts())
+    if (std::regex_match(t, name)) return t;
+  throw std::runtime_error("no album join table");
+}
+
+void PhotosApp::rename_album(std::string_view album, const std::string& new_title) {
+  const std::int64_t pk = find(album, false);
+  Statement(db_, "UPDATE ZGENERICALBUM SET ZTITLE = ? WHERE Z_PK = ?").run(new_title, pk);
+}
+
+void PhotosApp::move_album(std::string_view album, std::string_view folder) {
+  const std::int64_t pk = find(album, false);
+  const std::int64_t parent = folder.empty() ? root_folder() : find(folder, true);
+  Statement(db_, "UPDATE ZGENERICALBUM SET ZPARENTFOLDER = ? WHERE Z_PK = ?").run(parent, pk);
+}
+
+void PhotosApp::delete_album(std::string_view album) {
+  const std::int64_t pk = find(album, false);
+  Statement(db_, "UPDATE ZGENERICALBUM SET ZTRASHEDSTATE = 1, ZTRASHEDDATE = ZCREATIONDATE + 86400 WHERE Z_PK = ?")
+      .run(pk);
+}
+
+void PhotosApp::remove_from_album(std::string_view album, std::string_view asset_path) {
+  const std::int64_t pk = find(album, false);
+  const auto slash = asset_path.rfind('/');
+  if (slash == std::string_view::npos) throw std::runtime_error(std::string(asset_path) + ": not a DCIM path");
+  const std::int64_t asset =
+      single(Query(db_, "SELECT Z_PK FROM ZASSET WHERE ZDIRECTORY = ? AND ZFILENAME = ?")
+                 .bind(1, asset_path.substr(0, slash))
+                 .bind(2, asset_path.substr(slash + 1))
+                 .ints(),
+             asset_path);
+  const std::string table = join_table();
+  const std::string number = table.substr(2, table.size() - 8);  // Z_<n>ASSETS
+  const std::string album_column = "Z_" + number + "ALBUMS";
+  const std::string sql = "DELETE FROM " + table + " WHERE " + album_column + " = ? AND " + join_asset_column() + " = ?";
+  Statement(db_, sql).run(pk, asset);
+  if (sqlite3_changes(db_.get()) != 1) throw std::runtime_error(std::string(asset_path) + ": not in " + std::string(album));
+}
+
+std::string PhotosApp::create_folder(std::string_view parent, const std::string& title) {
+  const std::int64_t parent_pk = parent.empty() ? root_folder() : find(parent, true);
+  const std::int64_t pk = Query(db_, "SELECT COALESCE(MAX(Z_PK), 0) + 1 FROM ZGENERICALBUM").ints().front();
+  const std::int64_t entity = Query(db_, "SELECT Z_ENT FROM ZGENERICALBUM WHERE Z_PK = ?").bind(1, parent_pk).ints().front();
+  Statement(db_,
+            "INSERT INTO ZGENERICALBUM (Z_PK, Z_ENT, Z_OPT, ZKIND, ZTRASHEDSTATE, ZCACHEDCOUNT, ZPARENTFOLDER, "
+            "ZCREATIONDATE, ZTITLE, ZUUID) VALUES (?,?,1,?,0,0,?,0,?,?)")
+      .run(pk, entity, KIND_FOLDER, parent_pk, title, "FOLDER-" + std::to_string(pk));
+  return parent.empty() ? title : std::string(parent) + "/" + title;
+}
+
+}  // namespace samplelib
