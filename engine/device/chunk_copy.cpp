@@ -1,9 +1,11 @@
 #include "engine/device/chunk_copy.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/frame/cancel.h"
+#include "engine/frame/language.h"
 
 namespace ae {
 
@@ -30,8 +32,11 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
       if (after_chunk) after_chunk(fetched);
     }
     if (!ended) {
+      // Data past the listed end means the file changed since it was listed (a database that
+      // grew during the fetch): the copy would be cut short. The next attempt lists it again.
       char probe = 0;
-      source.read(&probe, 1);
+      if (source.read(&probe, 1) > 0)
+        throw std::runtime_error(t("iPhone側で転送中にファイルが変わりました", "the file changed on the iPhone during the transfer"));
       unconfirmed_from = fetched;
     }
     partial.close();

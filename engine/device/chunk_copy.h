@@ -20,6 +20,7 @@ inline constexpr std::size_t CHUNK = 4194304;
 
 // Reads from the file's current position (which is `offset` in the file) until `size` bytes are
 // in the partial file or the phone reports the end. Returns the bytes the partial file holds.
+// Raises when the phone has data past `size`: the file changed since its size was taken.
 // `after_chunk`, when given, runs with that count after every chunk. Both files are closed
 // either way, the partial file first.
 std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,

@@ -37,6 +37,26 @@ std::string progress_line(const std::string& label, std::uint64_t done, std::uin
          fixed_text(static_cast<double>(done) / static_cast<double>(size) * 100.0, "%5.1f") + "%)";
 }
 
+// Whether the phone shows the path; one it refuses to show counts as absent, so that the next
+// place is tried.
+bool shown(AfcClient& afc, const std::string& path) {
+  try {
+    return afc.exists(path);
+  } catch (const DeviceError& e) {
+    if (e.fault() == DeviceFault::denied) return false;
+    throw;
+  }
+}
+
+FileStamp phone_stamp(AfcClient& afc, const std::string& remote) {
+  const DeviceStat st = afc.stat(remote);
+  return {st.size, st.mtime};
+}
+
+// Beside a complete copy: the stamp of the phone file it was copied from. A copy without one
+// (from an older version) matches nothing and is fetched again.
+fs::path stamp_path(const fs::path& local) { return with_suffix(local, ".stamp"); }
+
 void remove_stale(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec)) || !fs::remove(file, ec) || ec) return;
@@ -47,15 +67,16 @@ void remove_stale(const fs::path& file) {
 }  // namespace
 
 void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, const std::string& label) {
-  const std::uint64_t size = afc.stat(remote).size;
+  const FileStamp stamp = phone_stamp(afc, remote);
+  const std::uint64_t size = stamp.size;
   const fs::path part = partial_path(local);
 
-  std::uint64_t offset = resume_offset(part, size);
+  std::uint64_t offset = resume_offset(part, stamp);
   if (offset > 0) {
     const std::string mb = with_thousands(static_cast<long long>(std::nearbyint(static_cast<double>(offset) / MIB)));
     log(t("   " + label + ": 前回の続き（" + mb + " MB）から再開します", "   " + label + ": resuming from " + mb + " MB"));
   } else {
-    write_size_file(part, size);
+    write_size_file(part, stamp);
   }
   _drop_link_before_write(part);
   std::error_code ec;
@@ -75,6 +96,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
     throw std::runtime_error(t(label + ": サイズ不一致 (" + std::to_string(fetched) + "/" + std::to_string(size) + ")",
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
   platform::rename_over(part, local);
+  write_stamp(stamp_path(local), stamp);
   fs::remove(size_file_path(part), ec);
   if (large) {
     const std::string secs = rounded_text(clock().now() - start);
@@ -85,7 +107,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
 fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
   const char* remote = nullptr;
   for (const char* candidate : DB_CANDIDATES)
-    if (afc.exists(candidate)) {
+    if (shown(afc, candidate)) {
       remote = candidate;
       break;
     }
@@ -95,10 +117,10 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
   fs::create_directories(dbdir);
   const fs::path local = dbdir / "Photos.sqlite";
 
-  std::array<std::optional<std::uint64_t>, SET_MEMBERS.size()> on_phone;
+  std::array<std::optional<FileStamp>, SET_MEMBERS.size()> on_phone;
   for (std::size_t i = 0; i < SET_MEMBERS.size(); ++i) {
     const std::string path = std::string(remote) + SET_MEMBERS[i];
-    if (afc.exists(path)) on_phone[i] = afc.stat(path).size;
+    if (afc.exists(path)) on_phone[i] = phone_stamp(afc, path);
   }
   bool needed = refresh;
   std::error_code ec;
@@ -106,7 +128,10 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
     const fs::path mine = with_suffix(local, SET_MEMBERS[i]);
     const bool have = fs::exists(mine, ec);
     if (i > 0 && have != on_phone[i].has_value()) needed = true;
-    if (on_phone[i] && (!have || fs::file_size(mine, ec) != *on_phone[i] || ec)) needed = true;
+    // The size alone cannot tell an edited database from the copy: pages are rewritten in place.
+    if (on_phone[i] && (!have || fs::file_size(mine, ec) != on_phone[i]->size || ec ||
+                        recorded_stamp(stamp_path(mine)) != *on_phone[i]))
+      needed = true;
   }
   if (!needed) {
     log(t("   写真データベース: 取得済みを再利用（再取得するには『アルバム情報を取り直す』）",
@@ -120,6 +145,7 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
       pull_one(afc, std::string(remote) + suffix, mine, t("写真データベース", "Photos database") + suffix);
     } else if (!suffix.empty()) {
       for (const char* leftover : {"", ".part", ".part.size"}) remove_stale(with_suffix(mine, leftover));
+      fs::remove(stamp_path(mine), ec);
     }
   }
   return local;

@@ -11,19 +11,27 @@
 
 namespace ae {
 
+// What a failure says about the path it concerns, where the engine acts on it: a file that went
+// away while a listing ran is skipped, a path the phone refuses to show counts as absent.
+enum class DeviceFault { other, not_found, denied };
+
 // A failure of the device library: its kind (the error family) and message (the error's name).
 class DeviceError : public std::runtime_error {
  public:
-  DeviceError(std::string kind, const std::string& message) : std::runtime_error(message), kind_(std::move(kind)) {}
+  DeviceError(std::string kind, const std::string& message, DeviceFault fault = DeviceFault::other)
+      : std::runtime_error(message), kind_(std::move(kind)), fault_(fault) {}
   const std::string& kind() const { return kind_; }
+  DeviceFault fault() const { return fault_; }
 
  private:
   std::string kind_;
+  DeviceFault fault_;
 };
 
 struct DeviceStat {
-  std::uint64_t size = 0;  // st_size; 0 when absent
-  bool is_dir = false;     // st_ifmt is S_IFDIR
+  std::uint64_t size = 0;               // st_size; 0 when absent
+  bool is_dir = false;                  // st_ifmt is S_IFDIR
+  std::optional<std::uint64_t> mtime;   // st_mtime in nanoseconds; none when absent
 };
 
 // An open file on the phone, read from the start or from a sought offset.

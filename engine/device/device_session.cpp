@@ -1,15 +1,22 @@
 #include "engine/device/device_session.h"
 
 #include "engine/frame/channels.h"
+#include "engine/frame/errors.h"
 #include "engine/frame/language.h"
 
 namespace ae {
 
 void DeviceSession::open() {
   main_.lockdown = connect(library_);
-  udid_ = main_.lockdown->udid();
-  log(t("   端末: ", "   Device: ") + main_.lockdown->display_name() + " / iOS " + main_.lockdown->product_version());
-  main_.afc = main_.lockdown->open_afc();
+  // A cable pulled right after the handshake fails one of these steps: the user needs the same
+  // help as for a failed handshake, not a bare error name. What opened is closed with the session.
+  try {
+    udid_ = main_.lockdown->udid();
+    log(t("   端末: ", "   Device: ") + main_.lockdown->display_name() + " / iOS " + main_.lockdown->product_version());
+    main_.afc = main_.lockdown->open_afc();
+  } catch (const std::exception& e) {
+    throw RunAborted(connection_help(e));
+  }
   current_ = main_.afc.get();
 }
 

@@ -20,7 +20,12 @@ constexpr const char* CLIENT_LABEL = "album_export";
 using DeviceHandle = std::shared_ptr<idevice_private>;
 using AfcHandle = std::shared_ptr<afc_client_private>;
 
-[[noreturn]] void fail_afc(afc_error_t e) { throw DeviceError("AfcError", afc_error_name(e)); }
+[[noreturn]] void fail_afc(afc_error_t e) {
+  const DeviceFault fault = e == AFC_E_OBJECT_NOT_FOUND ? DeviceFault::not_found
+                            : e == AFC_E_PERM_DENIED    ? DeviceFault::denied
+                                                        : DeviceFault::other;
+  throw DeviceError("AfcError", afc_error_name(e), fault);
+}
 [[noreturn]] void fail_lockdown(lockdownd_error_t e) { throw DeviceError("LockdownError", lockdown_error_name(e)); }
 
 void check_afc(afc_error_t e) {
@@ -91,6 +96,7 @@ class ImobileAfc final : public AfcClient {
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
       if (items[i] == "st_size") st.size = std::strtoull(items[i + 1].c_str(), nullptr, 10);
       if (items[i] == "st_ifmt") st.is_dir = items[i + 1] == "S_IFDIR";
+      if (items[i] == "st_mtime") st.mtime = std::strtoull(items[i + 1].c_str(), nullptr, 10);
     }
     return st;
   }

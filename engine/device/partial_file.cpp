@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
@@ -22,32 +23,48 @@ fs::path size_file_path(const fs::path& partial) {
   return p;
 }
 
-std::optional<std::uint64_t> recorded_size(const fs::path& size_file) {
-  std::ifstream in(size_file, std::ios::binary);
+namespace {
+
+std::optional<std::uint64_t> whole_number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  return std::stoull(std::string(digits));
+}
+
+}  // namespace
+
+std::optional<FileStamp> recorded_stamp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto first = text.find_first_not_of(" \t\r\n\v\f");
-  const auto last = text.find_last_not_of(" \t\r\n\v\f");
   if (first == std::string::npos) return std::nullopt;
-  text = text.substr(first, last - first + 1);
-  if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return std::nullopt;
-  return std::stoull(text);
+  const auto last = text.find_last_not_of(" \t\r\n\v\f");
+  const std::string_view trimmed = std::string_view(text).substr(first, last - first + 1);
+  const auto space = trimmed.find(' ');
+  const auto size = whole_number(trimmed.substr(0, space));
+  if (!size) return std::nullopt;
+  if (space == std::string_view::npos) return FileStamp{*size, std::nullopt};
+  const auto mtime = whole_number(trimmed.substr(space + 1));
+  if (!mtime) return std::nullopt;
+  return FileStamp{*size, *mtime};
 }
 
-std::uint64_t resume_offset(const fs::path& partial, std::uint64_t size) {
+std::uint64_t resume_offset(const fs::path& partial, const FileStamp& stamp) {
   std::error_code ec;
-  if (!fs::exists(partial, ec) || recorded_size(size_file_path(partial)) != size) return 0;
+  if (!fs::exists(partial, ec) || recorded_stamp(size_file_path(partial)) != stamp) return 0;
   const auto have = fs::file_size(partial, ec);
-  return !ec && have <= size ? have : 0;
+  return !ec && have <= stamp.size ? have : 0;
 }
 
-void write_size_file(const fs::path& partial, std::uint64_t size) {
-  const fs::path size_file = size_file_path(partial);
-  _drop_link_before_write(size_file);
-  platform::LocalFile f(size_file, platform::LocalFile::Mode::truncate);
-  const std::string digits = std::to_string(size);
-  f.write(digits.data(), digits.size());
+void write_stamp(const fs::path& file, const FileStamp& stamp) {
+  _drop_link_before_write(file);
+  platform::LocalFile f(file, platform::LocalFile::Mode::truncate);
+  const std::string text = std::to_string(stamp.size) + (stamp.mtime ? " " + std::to_string(*stamp.mtime) : "");
+  f.write(text.data(), text.size());
   f.close();
 }
+
+void write_size_file(const fs::path& partial, const FileStamp& stamp) { write_stamp(size_file_path(partial), stamp); }
 
 }  // namespace ae

@@ -60,11 +60,13 @@ std::uint64_t fill_partial(AfcClient& afc, const std::string& remote, const fs::
 void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size) {
   const bool resumable = size >= RESUME_MIN;
   const fs::path part = partial_path(local);
-  std::uint64_t start = resumable ? resume_offset(part, size) : 0;
+  // The listing gives the size only: photos are not rewritten in place the way a database is.
+  const FileStamp stamp{size, std::nullopt};
+  std::uint64_t start = resumable ? resume_offset(part, stamp) : 0;
   _drop_link_before_write(part);
   std::error_code ec;
   if (start > 0 && !fs::exists(part, ec)) start = 0;
-  if (resumable && start == 0) fatal_ends_run([&] { write_size_file(part, size); }, size_file_path(part));
+  if (resumable && start == 0) fatal_ends_run([&] { write_size_file(part, stamp); }, size_file_path(part));
   if (fatal_ends_run([&] { return fill_partial(afc, remote, part, start, size); }, part) != size)
     throw std::runtime_error(t("サイズ不一致", "size mismatch"));
   try {

@@ -26,6 +26,31 @@ std::optional<std::uint64_t> cached_size(const fs::path& cache, const std::strin
   return size;
 }
 
+// The entry's details; none when it went away since its folder was listed (a photo deleted
+// while a long listing runs).
+std::optional<DeviceStat> stat_if_present(AfcClient& afc, const std::string& path) {
+  try {
+    return afc.stat(path);
+  } catch (const DeviceError& e) {
+    if (e.fault() == DeviceFault::not_found) return std::nullopt;
+    throw;
+  }
+}
+
+void walk(AfcClient& afc, const std::string& folder, const std::optional<fs::path>& cache, ScanStats& stats,
+          std::vector<RemoteFile>& out);
+
+// A subfolder that went away between its stat and its listing is skipped like a vanished file.
+// Only its own listing can still fail that way: everything below it is looked up the same way.
+void walk_subfolder(AfcClient& afc, const std::string& folder, const std::optional<fs::path>& cache,
+                    ScanStats& stats, std::vector<RemoteFile>& out) {
+  try {
+    walk(afc, folder, cache, stats, out);
+  } catch (const DeviceError& e) {
+    if (e.fault() != DeviceFault::not_found) throw;
+  }
+}
+
 void walk(AfcClient& afc, const std::string& folder, const std::optional<fs::path>& cache, ScanStats& stats,
           std::vector<RemoteFile>& out) {
   _check_cancel();
@@ -39,11 +64,12 @@ void walk(AfcClient& afc, const std::string& folder, const std::optional<fs::pat
         continue;
       }
     }
-    const DeviceStat st = afc.stat(path);
-    if (st.is_dir)
-      walk(afc, path, cache, stats, out);
+    const auto st = stat_if_present(afc, path);
+    if (!st) continue;
+    if (st->is_dir)
+      walk_subfolder(afc, path, cache, stats, out);
     else
-      out.push_back({path, st.size});
+      out.push_back({path, st->size});
   }
 }
 

@@ -80,6 +80,35 @@ TEST_F(Connection, RefusedTrustGivesTheCableText) {
   }
 }
 
+// The cable comes out right after a step of the connect sequence that follows the handshake:
+// the user still gets the cable-and-trust help, and nothing stays open.
+TEST_F(Connection, UnplugDuringTheConnectSequenceGivesTheCableText) {
+  start_devsim({test::SimPhone(phone("a"))});
+  const auto values_before = devsim().counter("lockdown.GetValue");
+  library_->create_lockdown(std::nullopt)->close();
+  const auto values_in_handshake = devsim().counter("lockdown.GetValue") - values_before;
+  struct Step {
+    const char* kind;
+    std::uint64_t nth;
+  };
+  // The session's start, and the first question after the handshake (the phone's name).
+  for (const Step step : {Step{"lockdown.StartSession", 1}, Step{"lockdown.GetValue", values_in_handshake + 1}}) {
+    SCOPED_TRACE(step.kind);
+    devsim().unplug_after_requests(step.nth, step.kind);
+    try {
+      DeviceSession session(*library_);
+      session.open();
+      FAIL() << "expected RunAborted";
+    } catch (const RunAborted& e) {
+      EXPECT_TRUE(e.message().starts_with(CABLE_JA + "LockdownError: LOCKDOWN_E_") ||
+                  e.message().starts_with(CABLE_JA + "AfcError: AFC_E_"))
+          << e.message();
+    }
+    EXPECT_TRUE(all_closed());
+    devsim().replug();
+  }
+}
+
 TEST_F(Connection, SessionLogsTheDeviceAndClosesEverything) {
   set_language("en");
   start_devsim({test::SimPhone(phone("a"), "", "Hanako's iPhone", "17.1")});

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
 
 #include "engine/device/db_fetch.h"
 #include "engine/device/device_session.h"
+#include "engine/frame/channels.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/language.h"
 #include "tests/devsim_support/devsim_fixture.h"
@@ -41,6 +46,22 @@ class DbFetch : public test::DevsimTest {
 
 const std::string DB = "PhotoData/Photos.sqlite";
 
+// What a size file records of a phone file: its size and its modification time as the phone
+// reports it (nanoseconds).
+std::string phone_stamp(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) throw std::runtime_error("no such phone file");
+  const auto ns = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  return std::to_string(st.st_size) + " " + std::to_string(ns);
+}
+
+// The phone rewrites its database in place: same size, other bytes, a later modification time.
+void edit_in_place(const fs::path& file, const std::string& bytes) {
+  const auto before = fs::last_write_time(file);
+  write_file(file, bytes);
+  fs::last_write_time(file, before + std::chrono::seconds(10));
+}
+
 TEST_F(DbFetch, FetchesTheSetAndReusesAMatchingCopy) {
   set_language("en");
   const std::string main = pattern_bytes(3 * MIB + 17, 1), wal = pattern_bytes(4096, 2);
@@ -67,9 +88,9 @@ TEST_F(DbFetch, FetchesTheSetAndReusesAMatchingCopy) {
 TEST_F(DbFetch, ResumesFromAMatchingPartialFile) {
   set_language("en");
   const std::string main = pattern_bytes(3 * MIB, 3);
-  write_file(dbdir_ / "Photos.sqlite.part", main.substr(0, 2 * MIB + 5));
-  write_file(dbdir_ / "Photos.sqlite.part.size", " " + std::to_string(main.size()) + "\n");
   start({{DB, main}});
+  write_file(dbdir_ / "Photos.sqlite.part", main.substr(0, 2 * MIB + 5));
+  write_file(dbdir_ / "Photos.sqlite.part.size", " " + phone_stamp(phone_ / DB) + "\n");
   fetch();
   EXPECT_EQ(read_file(dbdir_ / "Photos.sqlite"), main);
   EXPECT_TRUE(capture_.logged("   Photos database: resuming from 2 MB\n")) << capture_.text();
@@ -105,6 +126,84 @@ TEST_F(DbFetch, MismatchedPartialFilesRestartAtZero) {
     EXPECT_FALSE(fs::exists(dbdir_ / "Photos.sqlite.part.size")) << c.name;
   }
   EXPECT_FALSE(capture_.logged("再開"));
+}
+
+// A library edited on the phone keeps its size: the complete copy is fetched again, and a
+// partial file of the earlier version (also one whose size file an older version wrote, size
+// only) starts over instead of resuming into a mix of old and new pages.
+TEST_F(DbFetch, EditedDatabaseOfTheSameSizeIsNeverMixedWithTheOldOne) {
+  set_language("en");
+  const std::string old_db = pattern_bytes(3 * MIB, 14), new_db = pattern_bytes(3 * MIB, 15);
+  test::FakeClock clock;
+  start({{DB, old_db}});
+  fetch();
+  edit_in_place(phone_ / DB, new_db);
+  fetch();
+  EXPECT_EQ(read_file(dbdir_ / "Photos.sqlite"), new_db);
+  EXPECT_FALSE(capture_.logged("reusing the previous copy"));
+
+  struct Case {
+    const char* name;
+    bool with_time;  // else the size alone, as an older version wrote it
+  };
+  for (const Case c : {Case{"size file of an older version", false}, Case{"size file of the earlier phone file", true}}) {
+    SCOPED_TRACE(c.name);
+    edit_in_place(phone_ / DB, old_db);
+    write_file(dbdir_ / "Photos.sqlite.part", old_db.substr(0, 2 * MIB));
+    write_file(dbdir_ / "Photos.sqlite.part.size", c.with_time ? phone_stamp(phone_ / DB) : std::to_string(old_db.size()));
+    edit_in_place(phone_ / DB, new_db);
+    const auto bytes = count("afc.read_payload_bytes");
+    fetch(true);
+    EXPECT_EQ(read_file(dbdir_ / "Photos.sqlite"), new_db);
+    EXPECT_EQ(count("afc.read_payload_bytes") - bytes, new_db.size());
+  }
+  EXPECT_FALSE(capture_.logged("resuming"));
+  set_language("ja");
+}
+
+// The database grew while it was fetched: the copy is not accepted cut short at the size listed
+// before; the next fetch takes the new size.
+TEST_F(DbFetch, DatabaseThatGrowsDuringTheFetchIsNotAcceptedCutShort) {
+  set_language("en");
+  const std::string main = pattern_bytes(LARGE_FILE + 1, 16), more = pattern_bytes(4096, 17);
+  start({{DB, main}});
+  bool grown = false;
+  set_progress_handler([&](const std::string&, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                           const std::string&) {
+    if (grown) return;
+    grown = true;
+    std::ofstream(phone_ / DB, std::ios::binary | std::ios::app) << more;
+  });
+  try {
+    fetch();
+    FAIL() << "expected the fetch to fail";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "the file changed on the iPhone during the transfer");
+  }
+  EXPECT_FALSE(fs::exists(dbdir_ / "Photos.sqlite"));
+  fetch();
+  EXPECT_EQ(read_file(dbdir_ / "Photos.sqlite"), main + more);
+  set_language("ja");
+}
+
+// A database path the phone refuses to show counts as absent: the next path is tried, and with
+// none the user reads that the database cannot be reached.
+TEST_F(DbFetch, RefusedDatabasePathCountsAsAbsent) {
+  set_language("en");
+  const std::string first = pattern_bytes(5000, 18), second = pattern_bytes(6000, 19);
+  start({{DB, first}, {"PhotoData/PhotoData/Photos.sqlite", second}});
+  devsim().fail(test::SimFileOp::stat, DB, 10);
+  fetch();
+  EXPECT_EQ(read_file(dbdir_ / "Photos.sqlite"), second);
+
+  devsim().fail(test::SimFileOp::stat, "PhotoData/PhotoData/Photos.sqlite", 10);
+  try {
+    fetch();
+    FAIL() << "expected RunAborted";
+  } catch (const RunAborted& e) {
+    EXPECT_EQ(e.message(), "Cannot reach the Photos database (Photos.sqlite). Run probe first.");
+  }
+  set_language("ja");
 }
 
 TEST_F(DbFetch, CompanionsFollowThePhonesSet) {
@@ -185,7 +284,7 @@ TEST_F(DbFetch, ShortFileIsASizeMismatchAndKeepsThePartialFile) {
     EXPECT_STREQ(e.what(), "Photos database: size mismatch (6000/10000)");
   }
   EXPECT_EQ(read_file(dbdir_ / "x.sqlite.part"), main.substr(0, 6000));
-  EXPECT_EQ(read_file(dbdir_ / "x.sqlite.part.size"), "10000");
+  EXPECT_EQ(read_file(dbdir_ / "x.sqlite.part.size"), phone_stamp(phone_ / DB));
   EXPECT_FALSE(fs::exists(dbdir_ / "x.sqlite"));
   set_language("ja");
 }

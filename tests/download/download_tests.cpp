@@ -88,6 +88,27 @@ TEST_F(Download, CompletePartialFile) {
   }
 }
 
+// The phone's file grew after it was listed: the bytes past the listed end fail the attempt
+// instead of leaving a copy cut short; the next listing brings the new size.
+TEST_F(Download, DataPastTheListedEndFailsTheAttempt) {
+  test::EnglishTexts english;
+  const std::string remote = "DCIM/100APPLE/IMG_0003.MOV";
+  const std::string bytes = pattern_bytes(5000, 50);
+  start({{remote, bytes}});
+  const fs::path target = local(remote);
+  test::FakeClock clock;
+  try {
+    download(afc(), remote, target, 3000);
+    FAIL() << "expected the attempt to fail";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "the file changed on the iPhone during the transfer");
+  }
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(count("afc.FileRefOpen"), 3u);
+  EXPECT_TRUE(download(afc(), remote, target, bytes.size()));
+  EXPECT_TRUE(read_file(target) == bytes);
+}
+
 // Links standing at the partial file's and the size file's names are taken away, never written
 // through, and a partial file reached through a link is never resumed.
 TEST_F(Download, LinksAtThePartialNamesAreNotWrittenThrough) {

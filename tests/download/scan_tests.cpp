@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/device/device_services.h"
 #include "engine/download/scan.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/errors.h"
@@ -79,6 +80,22 @@ TEST_F(Scan, FastModeTrustsOnlyCachedRegularFilesWithADot) {
   scan_dcim(afc());
   EXPECT_EQ(count("afc.GetFileInfo") - before, 7u);
   EXPECT_EQ(capture_.text().find("skipped device queries"), capture_.text().rfind("skipped device queries"));
+}
+
+// A photo deleted while the listing runs: the phone listed it, then no longer finds it (a file)
+// or its folder. It is left out and the listing goes on; any other failure still ends it.
+TEST_F(Scan, EntryGoneBetweenListingAndLookUpIsSkipped) {
+  start({{"DCIM/100APPLE/IMG_0001.HEIC", "aa"},
+         {"DCIM/100APPLE/IMG_0002.HEIC", "bbb"},
+         {"DCIM/101APPLE/IMG_0100.JPG", "c"},
+         {"DCIM/102APPLE/IMG_0200.JPG", "dddd"}});
+  devsim().fail(test::SimFileOp::stat, "DCIM/100APPLE/IMG_0001.HEIC", 8);
+  devsim().fail(test::SimFileOp::readdir, "DCIM/101APPLE", 8);
+  const std::vector<RemoteFile> expected = {{"DCIM/100APPLE/IMG_0002.HEIC", 3}, {"DCIM/102APPLE/IMG_0200.JPG", 4}};
+  EXPECT_EQ(scan_dcim(afc()), expected);
+
+  devsim().fail(test::SimFileOp::stat, "DCIM/100APPLE/IMG_0002.HEIC", 10);
+  EXPECT_THROW(scan_dcim(afc()), DeviceError);
 }
 
 TEST_F(Scan, StopEndsTheWalkBeforeTheNextFolder) {
