@@ -22,12 +22,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t COUNTER_EVERY = 50;
+// A file whose read breaks the connection every time would otherwise be tried forever.
+constexpr int RECONNECTIONS_PER_FILE = 3;
 
 std::string counter_line(std::size_t i, std::size_t n, std::uint64_t done, std::uint64_t total, double elapsed) {
   const std::string counts =
       "\r   " + std::to_string(i) + "/" + std::to_string(n) + "  " + gib_text(done) + "/" + gib_text(total) + " GB  ";
   const std::string minutes = rounded_text(elapsed / 60);
   return counts + t("経過 " + minutes + "分", "elapsed " + minutes + " min");
+}
+
+bool destination_gone(const fs::path& cache) {
+  std::error_code ec;
+  return !fs::is_directory(cache, ec);
 }
 
 void report_failures(const fs::path& out, const std::vector<std::pair<std::string, std::string>>& failures) {
@@ -59,6 +66,7 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
   std::vector<std::pair<std::string, std::string>> failures;
   const double start = clock().now();
 
+  int reconnections = 0;  // for the file at i
   for (std::size_t i = 0; i < files.size();) {
     const auto& [path, size] = files[i];
     const auto local = safe_cache_path(cache, path);
@@ -71,18 +79,18 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
     }
     try {
       if (download(*current, path, *local, size)) ++got;
-    } catch (const LocalIOError&) {
-      throw;
     } catch (const std::exception& e) {
-      std::error_code ec;
-      if (!fs::is_directory(cache, ec)) {
+      // Also a write or rename that failed as the drive went away mid-file: it is no PC-side
+      // failure that ends the run, as long as the drive comes back.
+      if (destination_gone(cache)) {
         _wait_for_destination(cache);
         continue;
       }
+      if (dynamic_cast<const LocalIOError*>(&e)) throw;
       if (!_alive(*current)) {
         if (!reconnect) throw ConnectionLost(e.what());
         current = &_wait_reconnect(reconnect, close_dead ? close_dead : [] {});
-        continue;
+        if (++reconnections <= RECONNECTIONS_PER_FILE) continue;
       }
       failures.emplace_back(path, e.what());
       log(t("   ✗ 取得できず（後で再試行できます）: " + path + " — " + e.what(),
@@ -90,6 +98,7 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
     }
     done_bytes += size;
     ++i;
+    reconnections = 0;
     _progress("download", i, files.size(), done_bytes, total, asset_name(path));
     if (i % COUNTER_EVERY == 0 || i == files.size())
       log(counter_line(i, files.size(), done_bytes, total, clock().now() - start), "");

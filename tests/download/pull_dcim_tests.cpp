@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/device/chunk_copy.h"
 #include "engine/download/download.h"
 #include "engine/download/pull_dcim.h"
@@ -181,6 +184,34 @@ TEST_F(PullDcim, DeviceLostInsideAReadIsWaitedOutAndTheFileResumed) {
   }
 }
 
+// A file whose read breaks the connection every time: after three reconnections for it, it is
+// recorded as failed and the pass goes on instead of trying it forever.
+TEST_F(PullDcim, FileThatBreaksTheConnectionEveryTimeIsGivenUp) {
+  test::EnglishTexts english;
+  a_ = pattern_bytes(1000, 1);
+  b_ = pattern_bytes(10000, 2);
+  start({{A, a_}, {B, b_}});
+  const auto disconnections = [&] {
+    return std::count_if(capture_.events().begin(), capture_.events().end(),
+                         [](const auto& e) { return e.first == "disconnected"; });
+  };
+  devsim().cut_after_bytes(a_.size() + 1000);
+  test::FakeClock clock;
+  clock.on_sleep = [&](double) {
+    devsim().cut_after_bytes(1000);          // B's next read breaks again
+    if (disconnections() > 6) request_cancel();  // never endless, also before the mend
+  };
+
+  EXPECT_EQ(pull({{A, a_.size()}, {B, b_.size()}}), 1u);
+  EXPECT_TRUE(cached(A, a_));
+  EXPECT_FALSE(fs::exists(cache_ / B));
+  EXPECT_EQ(disconnections(), 4);
+  const std::string report = read_file(out_ / "_failed_downloads.txt");
+  EXPECT_TRUE(report.find("\nDCIM/100APPLE/IMG_B.MOV\t") != std::string::npos) << report;
+  EXPECT_TRUE(capture_.logged("   ✗ could not fetch (will retry next run): DCIM/100APPLE/IMG_B.MOV — ")) << capture_.text();
+  session_._close_device();
+}
+
 TEST_F(PullDcim, LostPhoneWithoutReconnectionEndsThePass) {
   test::EnglishTexts english;
   start_three();
@@ -245,6 +276,32 @@ TEST_F(Destination, DriveGoneInTheMiddleOfThePassIsWaitedFor) {
                                "\n\nReconnect the drive; the backup resumes automatically.\n"
                                "(Waiting up to 30 minutes. Press ■ Stop to give up.)"));
   EXPECT_EQ(capture_.events()[1], std::make_pair(std::string("dest_back"), std::string("The destination is back. Resuming.")));
+}
+
+// The drive goes away while a file is being written: the finished partial file cannot be renamed
+// into place. That is waited out like a drive lost between files, and the file is put in place.
+TEST_F(Destination, DriveGoneInTheMiddleOfAFileIsWaitedFor) {
+  test::EnglishTexts english;
+  start_three(RESUME_MIN + 3 * MIB);
+  devsim().stall_payload_after(a_.size() + 2 * MIB);
+  std::jthread unplugger([&] {
+    test::wait_until([&] { return devsim().counter("stalled") >= 1; });
+    unplug_drive();
+    devsim().release_stalls();
+  });
+  test::FakeClock clock;
+  clock.on_sleep = [&](double) {
+    if (!capture_.events().empty() && fs::exists(dir_ / "drive.away")) replug_drive();
+  };
+
+  EXPECT_EQ(pull(files_), 0u);
+  EXPECT_TRUE(cached(A, a_));
+  EXPECT_TRUE(cached(B, b_));
+  EXPECT_TRUE(cached(C, c_));
+  EXPECT_FALSE(capture_.logged("✗"));
+  ASSERT_EQ(capture_.events().size(), 2u);
+  EXPECT_EQ(capture_.events()[0].first, "dest_lost");
+  EXPECT_EQ(capture_.events()[1].first, "dest_back");
 }
 
 TEST_F(Destination, DriveThatStaysAwayEndsTheRunAfterThirtyMinutes) {
