@@ -35,6 +35,15 @@ class DbFetch : public test::DevsimTest {
     return session_.with_reconnect([&](AfcClient& afc) { return pull_photos_db(afc, dbdir_, refresh); });
   }
   std::uint64_t count(const std::string& name) { return devsim().counter(name); }
+  // The fetch ends the run with the English text that the database cannot be reached.
+  void expect_unreachable() {
+    try {
+      fetch();
+      FAIL() << "expected RunAborted";
+    } catch (const RunAborted& e) {
+      EXPECT_EQ(e.message(), "Cannot reach the Photos database (Photos.sqlite). Run probe first.");
+    }
+  }
 
   test::TempDir dir_;
   fs::path phone_ = dir_ / "phone";
@@ -197,12 +206,7 @@ TEST_F(DbFetch, RefusedDatabasePathCountsAsAbsent) {
   EXPECT_EQ(read_file(dbdir_ / "Photos.sqlite"), second);
 
   devsim().fail(test::SimFileOp::stat, "PhotoData/PhotoData/Photos.sqlite", 10);
-  try {
-    fetch();
-    FAIL() << "expected RunAborted";
-  } catch (const RunAborted& e) {
-    EXPECT_EQ(e.message(), "Cannot reach the Photos database (Photos.sqlite). Run probe first.");
-  }
+  expect_unreachable();
   set_language("ja");
 }
 
@@ -241,12 +245,7 @@ TEST_F(DbFetch, SecondCandidatePathWithItsCompanions) {
 TEST_F(DbFetch, NoDatabaseOnThePhoneAbortsTheRun) {
   set_language("en");
   start({{"DCIM/100APPLE/IMG_0001.HEIC", "x"}});
-  try {
-    fetch();
-    FAIL() << "expected RunAborted";
-  } catch (const RunAborted& e) {
-    EXPECT_EQ(e.message(), "Cannot reach the Photos database (Photos.sqlite). Run probe first.");
-  }
+  expect_unreachable();
   set_language("ja");
 }
 
