@@ -25,10 +25,12 @@ namespace {
 
 LocalFile::LocalFile(const std::filesystem::path& path, Mode mode) : path_(path) {
 #ifdef _WIN32
-  const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | (mode == Mode::append ? _O_APPEND : _O_TRUNC);
+  const int flags = _O_WRONLY | _O_CREAT | _O_BINARY |
+                    (mode == Mode::append ? _O_APPEND : mode == Mode::create_new ? _O_EXCL : _O_TRUNC);
   fd_ = _wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
 #else
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::append ? O_APPEND : O_TRUNC);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
+                    (mode == Mode::append ? O_APPEND : mode == Mode::create_new ? O_EXCL : O_TRUNC);
   fd_ = ::open(path.c_str(), flags, 0666);
 #endif
   if (fd_ < 0) raise_errno(path_);

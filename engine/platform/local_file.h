@@ -8,7 +8,8 @@ namespace ae::platform {
 
 class LocalFile {
  public:
-  enum class Mode { truncate, append };
+  // create_new fails with EEXIST when anything, a link included, stands under the name.
+  enum class Mode { truncate, append, create_new };
   // Raises std::system_error (with the operating system's error number) when it cannot be opened.
   LocalFile(const std::filesystem::path& path, Mode mode);
   ~LocalFile();

@@ -1,0 +1,21 @@
+#include "engine/backup/hide_folder.h"
+
+#include "engine/platform/windows_api.h"
+
+namespace ae {
+
+#ifdef _WIN32
+
+bool _hide_folder_only(const std::filesystem::path& path) noexcept {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  return SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+#else
+
+bool _hide_folder_only(const std::filesystem::path&) noexcept { return false; }
+
+#endif
+
+}  // namespace ae

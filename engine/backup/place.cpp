@@ -1,0 +1,69 @@
+#include "engine/backup/place.h"
+
+#include <string>
+#include <system_error>
+
+#include "engine/backup/already_placed.h"
+#include "engine/backup/link_or_copy.h"
+#include "engine/backup/placed_name.h"
+#include "engine/platform/links.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run with prefixes off left the file under its bare name; a run with them on shows it under the
+// dated name only. Only a second name of this very file goes: a link the user made stays.
+void retire_undated_name(const fs::path& undated, const fs::path& src) {
+  std::error_code ec;
+  const std::optional<platform::NameStatus> status = platform::name_status(undated, ec);
+  if (!status || status->link != platform::LinkKind::none || !platform::same_file(undated, src)) return;
+  fs::remove(undated);
+}
+
+bool name_free(const fs::path& p) {
+  std::error_code ec;
+  return fs::status(p, ec).type() == fs::file_type::not_found;  // a dangling link counts as free
+}
+
+struct FreeName {
+  fs::path path;
+  bool already = false;  // the name already shows the file
+};
+
+// The first of the placed name and its collision names that is free or already shows the file.
+std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src, const std::string& placed_name,
+                                  std::string_view tag) {
+  for (int i = 0; i <= COLLISION_NAMES; ++i) {
+    fs::path candidate = folder / platform::from_utf8(i == 0 ? placed_name : collision_name(placed_name, tag, i));
+    if (name_free(candidate)) return FreeName{std::move(candidate), false};
+    if (already_placed(candidate, src)) return FreeName{std::move(candidate), true};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std::string_view tag,
+                              std::string_view prefix, TargetFolders& folders) {
+  const std::optional<fs::path> folder = folders.open(dst_dir);
+  if (!folder) return std::nullopt;
+  const fs::path base = src.filename();
+  if (!prefix.empty()) retire_undated_name(*folder / base, src);
+  const std::string placed_name = std::string(prefix) + platform::utf8(base);
+  for (;;) {
+    std::optional<FreeName> name = find_name(*folder, src, placed_name, tag);
+    if (!name) return std::nullopt;
+    if (name->already || link_or_copy(src, name->path) == PutOutcome::placed) return std::move(name->path);
+  }
+}
+
+std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std::string_view tag,
+                              std::string_view prefix, const std::optional<fs::path>& out_root) {
+  TargetFolders folders(out_root);
+  return place(src, dst_dir, tag, prefix, folders);
+}
+
+}  // namespace ae

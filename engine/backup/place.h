@@ -1,0 +1,30 @@
+#pragma once
+// Placing one cached file into one folder under a collision-free name.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "engine/backup/target_folders.h"
+
+namespace ae {
+
+// Puts the cached file `src` into `dst_dir` as "{prefix}{file name}" and returns the path it now
+// stands under there, or nothing when the folder is refused (one line logged; see TargetFolders)
+// or when the placed name and all 99 collision names hold other files (no line).
+//
+// With a prefix, the undated name of the same file (from a run without prefixes) is taken away;
+// a different file under that name stays. A name that already shows the file (see already_placed)
+// is returned as it is. Otherwise the first free name of: the placed name, "{stem}_{tag}{ext}",
+// "{stem}_{tag}_2{ext}" ... "_99", receives a hard link, or a copy where no link can be made. A
+// name that appears while it is being taken starts the search again; nothing is ever replaced but
+// a dangling symbolic link. Throws on file-system failures (creating the folder, removing the
+// undated name, the copy).
+std::optional<std::filesystem::path> place(const std::filesystem::path& src, const std::filesystem::path& dst_dir,
+                                           std::string_view tag, std::string_view prefix = {},
+                                           const std::optional<std::filesystem::path>& out_root = std::nullopt);
+
+// The same, with the folder verdicts kept in `folders` (for a caller that places many files).
+std::optional<std::filesystem::path> place(const std::filesystem::path& src, const std::filesystem::path& dst_dir,
+                                           std::string_view tag, std::string_view prefix, TargetFolders& folders);
+
+}  // namespace ae

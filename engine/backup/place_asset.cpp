@@ -1,0 +1,80 @@
+#include "engine/backup/place_asset.h"
+
+#include <cctype>
+#include <string>
+#include <system_error>
+
+#include "engine/backup/path_guards.h"
+#include "engine/backup/place.h"
+#include "engine/backup/placed_name.h"
+#include "engine/platform/file_times.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The AssetPath without its extension when the file is a photo that may have a Live Photo movie.
+std::optional<std::string_view> live_photo_stem(std::string_view rel) {
+  const std::size_t slash = rel.rfind('/');
+  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = extension_start(rel.substr(name_start));
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string ext(rel.substr(name_start + dot));
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext != ".HEIC" && ext != ".JPG" && ext != ".JPEG") return std::nullopt;
+  return rel.substr(0, name_start + dot);
+}
+
+}  // namespace
+
+Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const CaptureDates* dates, bool date_prefix,
+                     PlacedSet* placed)
+    : cache_(std::move(cache)), dates_(dates), date_prefix_(date_prefix), placed_(placed), folders_(std::move(out_root)) {}
+
+std::optional<fs::path> Placement::cached(std::string_view rel) const {
+  std::optional<fs::path> src = safe_cache_path(cache_, rel);
+  std::error_code ec;
+  if (!src || !fs::exists(*src, ec)) return std::nullopt;
+  return src;
+}
+
+std::optional<fs::path> Placement::place_cached(const fs::path& src, const fs::path& dst_dir,
+                                                const std::optional<double>& ts, std::string_view prefix,
+                                                std::string_view tag) {
+  if (ts) platform::set_file_times(src, *ts);
+  std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_);
+  if (placed && placed_) placed_->insert(_pkey(*placed));
+  return placed;
+}
+
+bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
+  const std::optional<fs::path> src = cached(rel);
+  if (!src) return false;
+  std::optional<double> ts;
+  if (dates_) {
+    const auto it = dates_->find(rel);
+    if (it != dates_->end()) ts = it->second;
+  }
+  const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
+  const std::string tag = collision_tag(rel);
+  const bool photo_placed = place_cached(*src, dst_dir, ts, prefix, tag).has_value();
+
+  if (const std::optional<std::string_view> stem = live_photo_stem(rel)) {
+    for (const char* ext : {".MOV", ".mov"}) {
+      if (const std::optional<fs::path> movie = cached(std::string(*stem) + ext)) {
+        place_cached(*movie, dst_dir, ts, prefix, tag);
+        break;
+      }
+    }
+  }
+  return photo_placed;
+}
+
+bool place_asset(std::string_view rel, const fs::path& cache, const fs::path& dst_dir, const CaptureDates* dates,
+                 bool date_prefix, PlacedSet* placed, const std::optional<fs::path>& out_root) {
+  Placement placement(cache, out_root, dates, date_prefix, placed);
+  return placement.place_asset(rel, dst_dir);
+}
+
+}  // namespace ae

@@ -1,0 +1,76 @@
+#pragma once
+// Placing the cached file of an AssetPath (and its Live Photo movie) into one folder: the step
+// that phase 4 of a run repeats for every (asset, folder) pair.
+//
+// For the run, which places some 300,000 pairs per library, make one Placement for phase 4 and
+// call its place_asset for every pair, albums first, then the unsorted and the media-type
+// folders:
+//
+//   PlacedSet placed;
+//   Placement placement(cache, out, &index.dates, !options.no_date_prefix, &placed);
+//   for (const auto& [album, members] : index.albums)
+//     for (const std::string& rel : members)
+//       if (!placement.place_asset(rel, out / platform::from_utf8(album))) ++missing;
+//   ...
+//   prune(out, ..., placed, ...);
+//
+// The Placement keeps each target folder's link-guard verdict (and creates the folder) once for
+// its life, so the guards walk a folder's path once, not once per file; a refused folder still
+// logs its line for every file. `dates` and `placed` must outlive it. Costs per pair: a few status
+// reads of the source and the target name, the file-time update and one hard link; hashed
+// lookups only. Memory: the placed set (one key per placed name) and one verdict per folder.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/backup/placed_set.h"
+#include "engine/backup/target_folders.h"
+
+namespace ae {
+
+// AssetPath → capture time, as the library reader gives it.
+using CaptureDates = std::unordered_map<std::string_view, double>;
+
+class Placement {
+ public:
+  // `cache`: the cache root; `out_root`: the output root (always given by the run; without one a
+  // folder is refused when any link stands above it); `dates` and `placed` may be null.
+  // `date_prefix`: whether names start with the capture time (the opposite of no-date-prefix).
+  Placement(std::filesystem::path cache, std::optional<std::filesystem::path> out_root, const CaptureDates* dates,
+            bool date_prefix, PlacedSet* placed);
+
+  // Places the cached file of `rel` into `dst_dir` with its date prefix and its device folder as
+  // collision tag, after setting the cached file's access and modification times to its capture
+  // time (failures ignored; every placed name shares them). A ".HEIC", ".JPG" or ".JPEG" photo
+  // takes its ".MOV" (else ".mov") movie from the cache along, under the same prefix and tag.
+  // Every path placed or found in place goes into the placed set.
+  //
+  // True when the file of `rel` itself now stands in the folder. False, without a message, when it
+  // is not in the cache (not downloaded, cloud-only, or an AssetPath refused by the cache guard);
+  // false too when its folder was refused (one line logged) or all its names hold other files.
+  // The movie's outcome does not change the result: the photo is the item the run counts.
+  // Throws on file-system failures (see place).
+  bool place_asset(std::string_view rel, const std::filesystem::path& dst_dir);
+
+ private:
+  // The cached file of an AssetPath, when the cache guard lets it through and it exists.
+  std::optional<std::filesystem::path> cached(std::string_view rel) const;
+  std::optional<std::filesystem::path> place_cached(const std::filesystem::path& src,
+                                                    const std::filesystem::path& dst_dir,
+                                                    const std::optional<double>& ts, std::string_view prefix,
+                                                    std::string_view tag);
+
+  std::filesystem::path cache_;
+  const CaptureDates* dates_;
+  bool date_prefix_;
+  PlacedSet* placed_;
+  TargetFolders folders_;
+};
+
+// One placement with nothing kept between calls; the same rules as Placement::place_asset.
+bool place_asset(std::string_view rel, const std::filesystem::path& cache, const std::filesystem::path& dst_dir,
+                 const CaptureDates* dates = nullptr, bool date_prefix = true, PlacedSet* placed = nullptr,
+                 const std::optional<std::filesystem::path>& out_root = std::nullopt);
+
+}  // namespace ae

@@ -1,0 +1,37 @@
+#pragma once
+// The folders that placement writes into, judged by the link guards once each for a run.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace ae {
+
+class TargetFolders {
+ public:
+  // With an output root every folder must lie under it with no link or junction between the root
+  // and it; without one, no link or junction may stand anywhere from the folder up to the top of
+  // the drive. In both cases the folder itself must not be a link or junction (which also refuses
+  // the root when it is one).
+  explicit TargetFolders(std::optional<std::filesystem::path> out_root = std::nullopt);
+
+  // The folder ready to take files (created with its missing parents, in absolute form), or
+  // nothing once the refusal line naming `dst_dir` as passed has been logged. A folder's verdict
+  // is kept for the life of this object: a later call for it tests and creates nothing, and a
+  // refused folder logs its line again on every call. Throws std::filesystem::filesystem_error
+  // when the folder cannot be created.
+  std::optional<std::filesystem::path> open(const std::filesystem::path& dst_dir);
+
+ private:
+  enum class Refusal { none, outside_or_through_link, through_link, is_link };
+  struct Verdict {
+    Refusal refusal = Refusal::none;
+    std::filesystem::path folder;  // when accepted
+  };
+  Verdict judge(const std::filesystem::path& dst_dir) const;
+
+  std::optional<std::filesystem::path> out_root_;
+  std::unordered_map<std::filesystem::path::string_type, Verdict> verdicts_;  // by the folder as passed
+};
+
+}  // namespace ae
