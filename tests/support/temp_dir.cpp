@@ -10,7 +10,9 @@
 namespace ae::test {
 namespace fs = std::filesystem;
 
-TempDir::TempDir() : path_(fs::temp_directory_path() / ("ae_test_" + random_uuid_hex())) {
+TempDir::TempDir() : TempDir(fs::temp_directory_path()) {}
+
+TempDir::TempDir(const fs::path& under) : path_(under / ("ae_test_" + random_uuid_hex())) {
   fs::create_directories(path_);
 }
 

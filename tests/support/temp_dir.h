@@ -8,6 +8,8 @@ namespace ae::test {
 class TempDir {
  public:
   TempDir();
+  // The same under another folder, such as one on a second file system.
+  explicit TempDir(const std::filesystem::path& under);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

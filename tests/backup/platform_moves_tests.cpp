@@ -1,0 +1,98 @@
+// The platform steps behind placement: hard links with their failures sorted, renames that never
+// replace, exclusive creation and file times.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/platform/file_times.h"
+#include "engine/platform/hard_link.h"
+#include "engine/platform/links.h"
+#include "engine/platform/local_file.h"
+#include "engine/platform/rename_no_replace.h"
+#include "tests/backup/placement_fixture.h"
+
+namespace ae::platform {
+namespace {
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+TEST(MakeHardLink, SortsTheOutcomes) {
+  TempDir tmp;
+  write_file(tmp / "a", "a");
+  write_file(tmp / "taken", "b");
+  fs::create_symlink(tmp / "gone", tmp / "dangling");
+  EXPECT_EQ(make_hard_link(tmp / "a", tmp / "new"), LinkOutcome::made);
+  EXPECT_TRUE(same_file(tmp / "a", tmp / "new"));
+  EXPECT_EQ(make_hard_link(tmp / "a", tmp / "taken"), LinkOutcome::name_taken);
+  EXPECT_EQ(make_hard_link(tmp / "a", tmp / "dangling"), LinkOutcome::name_taken);
+  EXPECT_EQ(read_file(tmp / "taken"), "b");
+  EXPECT_THROW(make_hard_link(tmp / "missing", tmp / "other"), std::system_error);
+
+  const std::unique_ptr<TempDir> other = test::other_file_system_dir();
+  if (!other) GTEST_SKIP() << test::NO_SECOND_FILE_SYSTEM;
+  EXPECT_EQ(make_hard_link(tmp / "a", other->path() / "a"), LinkOutcome::impossible);
+  EXPECT_FALSE(fs::exists(other->path() / "a"));
+}
+
+TEST(RenameNoReplace, MovesOnlyToAFreeName) {
+  TempDir tmp;
+  write_file(tmp / "file", "moving");
+  write_file(tmp / "taken", "stays");
+  fs::create_symlink(tmp / "gone", tmp / "dangling");
+  write_file(tmp / "folder" / "inside", "in");
+  fs::create_directory(tmp / "taken_folder");
+
+  EXPECT_FALSE(rename_no_replace(tmp / "file", tmp / "taken"));
+  EXPECT_FALSE(rename_no_replace(tmp / "file", tmp / "dangling"));
+  EXPECT_FALSE(rename_no_replace(tmp / "folder", tmp / "taken_folder"));
+  EXPECT_EQ(read_file(tmp / "file"), "moving");
+  EXPECT_EQ(read_file(tmp / "taken"), "stays");
+  EXPECT_TRUE(fs::is_symlink(tmp / "dangling"));
+  EXPECT_TRUE(fs::is_empty(tmp / "taken_folder"));
+
+  EXPECT_TRUE(rename_no_replace(tmp / "file", tmp / "moved"));
+  EXPECT_TRUE(rename_no_replace(tmp / "folder", tmp / "moved_folder"));
+  EXPECT_EQ(read_file(tmp / "moved"), "moving");
+  EXPECT_EQ(read_file(tmp / "moved_folder" / "inside"), "in");
+  EXPECT_FALSE(fs::exists(tmp / "file"));
+  EXPECT_THROW(rename_no_replace(tmp / "missing", tmp / "x"), std::system_error);
+}
+
+TEST(LocalFileCreateNew, RefusesAnyExistingName) {
+  TempDir tmp;
+  write_file(tmp / "file", "old");
+  fs::create_symlink(tmp / "gone", tmp / "dangling");
+  for (const char* name : {"file", "dangling"}) {
+    try {
+      LocalFile f(tmp / name, LocalFile::Mode::create_new);
+      ADD_FAILURE() << name;
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::file_exists) << name;
+    }
+  }
+  EXPECT_EQ(read_file(tmp / "file"), "old");
+  EXPECT_FALSE(fs::exists(tmp / "gone"));
+}
+
+TEST(SetFileTimes, SetsBothTimesOrRefusesWhatCannotBeATime) {
+  TempDir tmp;
+  write_file(tmp / "file", "x");
+  EXPECT_TRUE(set_file_times(tmp / "file", -1.5));
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp / "file").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, -2);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+  EXPECT_EQ(st.st_atim.tv_sec, -2);
+  for (const double bad : {double(NAN), double(INFINITY), 1e300}) EXPECT_FALSE(set_file_times(tmp / "file", bad)) << bad;
+  EXPECT_FALSE(set_file_times(tmp / "missing", 0.0));
+}
+
+}  // namespace
+}  // namespace ae::platform
