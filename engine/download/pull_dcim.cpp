@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t COUNTER_EVERY = 50;
-// A file whose read breaks the connection every time would otherwise be tried forever.
+// A file whose read breaks the connection every time would otherwise be tried forever: after
+// this many reconnections for one file it counts as failed, and the pass goes on.
 constexpr int RECONNECTIONS_PER_FILE = 3;
 
 std::string counter_line(std::size_t i, std::size_t n, std::uint64_t done, std::uint64_t total, double elapsed) {
@@ -90,7 +91,7 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
       if (!_alive(*current)) {
         if (!reconnect) throw ConnectionLost(e.what());
         current = &_wait_reconnect(reconnect, close_dead ? close_dead : [] {});
-        if (++reconnections <= RECONNECTIONS_PER_FILE) continue;
+        if (++reconnections < RECONNECTIONS_PER_FILE) continue;
       }
       failures.emplace_back(path, e.what());
       log(t("   ✗ 取得できず（後で再試行できます）: " + path + " — " + e.what(),

@@ -205,7 +205,10 @@ TEST_F(PullDcim, FileThatBreaksTheConnectionEveryTimeIsGivenUp) {
   EXPECT_EQ(pull({{A, a_.size()}, {B, b_.size()}}), 1u);
   EXPECT_TRUE(cached(A, a_));
   EXPECT_FALSE(fs::exists(cache_ / B));
-  EXPECT_EQ(disconnections(), 4);
+  EXPECT_EQ(disconnections(), 3);
+  EXPECT_EQ(std::count_if(capture_.events().begin(), capture_.events().end(),
+                          [](const auto& e) { return e.first == "reconnected"; }),
+            3);
   const std::string report = read_file(out_ / "_failed_downloads.txt");
   EXPECT_TRUE(report.find("\nDCIM/100APPLE/IMG_B.MOV\t") != std::string::npos) << report;
   EXPECT_TRUE(capture_.logged("   ✗ could not fetch (will retry next run): DCIM/100APPLE/IMG_B.MOV — ")) << capture_.text();
