@@ -1,0 +1,35 @@
+#include "window/folder_path.h"
+
+#include <gtest/gtest.h>
+
+namespace ae::gui {
+namespace {
+
+TEST(FolderPath, NormalizesWhatTheChooserGives) {
+  struct Case {
+    const char* in;
+    PathStyle style;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"E:/iPhoneAlbums", PathStyle::windows, "E:\\iPhoneAlbums"},
+      {"E:/Photos//2024/./albums/", PathStyle::windows, "E:\\Photos\\2024\\albums"},
+      {"E:\\Photos\\old\\..\\new", PathStyle::windows, "E:\\Photos\\new"},
+      {"E:/..", PathStyle::windows, "E:\\"},
+      {"E:/", PathStyle::windows, "E:\\"},
+      {"C:/Users/aki/../../写真", PathStyle::windows, "C:\\写真"},
+      {"//nas/photos/iphone", PathStyle::windows, "\\\\nas\\photos\\iphone"},
+      {"\\\\nas\\photos\\..\\..\\x", PathStyle::windows, "\\\\nas\\photos\\x"},
+      {"//nas//photos///a/./b/", PathStyle::windows, "\\\\nas\\photos\\a\\b"},
+      {"//nas", PathStyle::windows, "\\\\nas"},
+      {"/home/aki//Pictures/./x/../backup/", PathStyle::posix, "/home/aki/Pictures/backup"},
+      {"/..", PathStyle::posix, "/"},
+      {"/", PathStyle::posix, "/"},
+      {"a/../../b", PathStyle::posix, "../b"},
+      {"", PathStyle::posix, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(normalize_folder(c.in, c.style), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace ae::gui
