@@ -1,0 +1,43 @@
+#include "window/cards.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace ae::gui {
+
+QFrame* make_card(QWidget* parent) {
+  auto* card = new QFrame(parent);
+  card->setProperty("kind", "card");
+  return card;
+}
+
+QLabel* make_label(const QString& text, const char* font_role, const char* tone, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setProperty("fontRole", font_role);
+  label->setProperty("tone", tone);
+  return label;
+}
+
+QPushButton* make_button(const QString& text, const char* kind, const char* font_role, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setProperty("kind", kind);
+  button->setProperty("fontRole", font_role);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QCheckBox* make_check(const QString& text, bool ticked, int box, const char* font_role, QWidget* parent) {
+  auto* check = new QCheckBox(text, parent);
+  check->setChecked(ticked);
+  check->setProperty("boxSize", box);
+  check->setProperty("fontRole", font_role);
+  check->setCursor(Qt::PointingHandCursor);
+  return check;
+}
+
+}  // namespace ae::gui

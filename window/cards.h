@@ -1,0 +1,23 @@
+#pragma once
+// Small builders for the widgets the window is made of; their look comes from the style sheet
+// (theme.h) through the properties they set.
+#include <QString>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ae::gui {
+
+// A card: white, rounded, with a thin border.
+QFrame* make_card(QWidget* parent);
+// A label that shows its text as plain text, never as markup: device names, file names and
+// messages come from outside.
+QLabel* make_label(const QString& text, const char* font_role, const char* tone, QWidget* parent);
+QPushButton* make_button(const QString& text, const char* kind, const char* font_role, QWidget* parent);
+// A check box with a square box of the given size.
+QCheckBox* make_check(const QString& text, bool ticked, int box, const char* font_role, QWidget* parent);
+
+}  // namespace ae::gui

@@ -1,0 +1,143 @@
+#include "window/dialogs.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+
+#include "window/cards.h"
+#include "window/dialog_position.h"
+#include "window/theme.h"
+
+namespace ae::gui {
+namespace {
+
+// Widest a message may grow before its lines wrap.
+constexpr int MESSAGE_WIDTH_MAX = 460;
+
+// A message block: lines justified to the left, as wide as its longest line up to a limit.
+QLabel* message_label(const QString& message, QWidget* parent) {
+  auto* label = make_label(message, "body", "ink", parent);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->ensurePolished();
+  int widest = 0;
+  for (const auto& line : message.split('\n')) widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+  if (widest > MESSAGE_WIDTH_MAX) {
+    label->setWordWrap(true);
+    label->setFixedWidth(MESSAGE_WIDTH_MAX);
+  }
+  return label;
+}
+
+QRect screen_area_of(QWidget* main) {
+  QScreen* screen = QGuiApplication::screenAt(main->frameGeometry().center());
+  if (!screen) screen = main->screen();
+  return screen->availableGeometry();
+}
+
+void stack_centred(QVBoxLayout* layout, QWidget* widget, int above, int below) {
+  layout->addSpacing(above);
+  layout->addWidget(widget, 0, Qt::AlignHCenter);
+  layout->addSpacing(below);
+}
+
+class WindowDialog : public QDialog {
+ public:
+  WindowDialog(QWidget* main, const DialogContent& content, const std::vector<DialogButton>& buttons)
+      : QDialog(main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+        result_(buttons.empty() ? DialogValue() : buttons.back().value) {
+    setWindowTitle(content.title);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(30, 0, 30, 20);
+    layout->setSpacing(0);
+    auto* glyph = make_label(content.glyph, "glyph30", "ink", this);
+    glyph->setAccessibleName(content.glyph_name);
+    stack_centred(layout, glyph, 20, 2);
+    stack_centred(layout, make_label(content.title, "h2", "ink", this), 0, 0);
+    stack_centred(layout, message_label(content.message, this), 14, 14);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      auto* button = new QPushButton(buttons[i].text, this);
+      button->setObjectName(QStringLiteral("dialog_button_%1").arg(i));
+      button->setFixedSize(130, 36);
+      button->setProperty("fontRole", "body");
+      const bool primary = i == 0;
+      button->setProperty("kind", primary && buttons.size() > 1 ? "primary" : "secondary");
+      button->setAutoDefault(primary);
+      button->setDefault(primary);
+      const DialogValue value = buttons[i].value;
+      QObject::connect(button, &QPushButton::clicked, this, [this, value] {
+        result_ = value;
+        accept();
+      });
+      row->addWidget(button);
+      if (primary) button->setFocus();
+    }
+    layout->addLayout(row);
+    layout->setAlignment(row, Qt::AlignHCenter);
+  }
+
+  DialogValue result_value() const { return result_; }
+
+ private:
+  DialogValue result_;
+};
+
+}  // namespace
+
+void center_on(QWidget* main, QWidget* dialog) {
+  dialog->adjustSize();
+  dialog->move(dialog_position(main->geometry(), dialog->size(), screen_area_of(main)));
+}
+
+DialogValue run_dialog(QWidget* main, const DialogContent& content, const std::vector<DialogButton>& buttons) {
+  WindowDialog dialog(main, content, buttons);
+  center_on(main, &dialog);
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+  dialog.exec();
+  return dialog.result_value();
+}
+
+QWidget* open_notice(QWidget* main, const QString& title, const QString& message, const QString& close_text,
+                     const std::function<void()>& on_close) {
+  auto* notice = new QWidget(main, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                                       Qt::WindowCloseButtonHint);
+  notice->setObjectName("notice");
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  notice->setAttribute(Qt::WA_StyledBackground);
+  notice->setWindowTitle(title);
+  auto* layout = new QVBoxLayout(notice);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setContentsMargins(28, 0, 28, 18);
+  layout->setSpacing(0);
+  auto* glyph = make_label(QStringLiteral("🔌"), "glyph34", "ink", notice);
+  glyph->setAccessibleName(title);
+  stack_centred(layout, glyph, 18, 4);
+  stack_centred(layout, make_label(title, "h2", "ink", notice), 0, 0);
+  stack_centred(layout, message_label(message, notice), 12, 12);
+  auto* close = new QPushButton(close_text, notice);
+  close->setObjectName("notice_close");
+  close->setFixedSize(120, 36);
+  close->setProperty("fontRole", "body");
+  close->setProperty("kind", "primary");
+  QObject::connect(close, &QPushButton::clicked, notice, [on_close] { on_close(); });
+  layout->addWidget(close, 0, Qt::AlignHCenter);
+  notice->adjustSize();
+  notice->move(notice_position(main->frameGeometry(), notice->size(), screen_area_of(main)));
+  notice->show();
+  notice->raise();
+  return notice;
+}
+
+}  // namespace ae::gui

@@ -1,0 +1,136 @@
+#pragma once
+// The three-step main window. It shows the window's state and forwards clicks; what it decides
+// lives in window_state, card_texts and texts, what it draws in theme and cards.
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "window/dialogs.h"
+#include "window/settings.h"
+#include "window/texts.h"
+#include "window/window_state.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ae::gui {
+
+class App : public QMainWindow {
+ public:
+  explicit App(SettingsFile settings_file);
+
+  // The text of the key in the window's language.
+  QString S(TextKey key) const;
+  const WindowState& state() const { return st_; }
+  WindowState& state() { return st_; }
+
+  // Dialogs and notices.
+  DialogValue _dialog(const QString& title, const QString& msg, const std::vector<DialogButton>& buttons,
+                      const QString& icon = QStringLiteral("?"));
+  bool _ask_yes_no(const QString& msg);
+  void _tell(const QString& msg, const QString& title = {}, const QString& icon = QStringLiteral("!"));
+  void _show_notice(const QString& title, const QString& msg);
+  void _close_notice();
+  QWidget* notice() const { return notice_; }
+
+  // The log: text is appended as plain text; a text beginning with a carriage return replaces the
+  // log's last line; a line that reports a problem opens the log panel.
+  void _log(const QString& s);
+
+  // Looks.
+  void _refresh_steps();
+  void _render_stats();
+  void _show_idle_panel();
+  void _enter_running_ui();
+  // The part of a job's end that belongs to the buttons: all three enabled, step 3 back.
+  void _leave_running_ui();
+  void _toggle_settings();
+  void _toggle_log(std::optional<bool> force = std::nullopt);
+  void _set_status(const QString& text, const char* tone);
+
+  // Actions of the controls.
+  void _set_lang(const QString& value);
+  void _browse();
+  void _use_folder(const QString& folder);
+  void _copy_log();
+  void _toggle_media();
+  void _set_media(bool value);
+  void _save_options();
+  void _open_out();
+  void _show_about();
+  void _do_probe();
+  void _do_list();
+  void _do_run();
+
+  // Starts the job of a step once its checks have passed; the worker installs it.
+  void set_job_starter(std::function<void(int step)> starter) { start_job_ = std::move(starter); }
+
+ private:
+  void _build();
+  QWidget* _build_header();
+  QFrame* _build_device_card();
+  QFrame* _build_destination_card();
+  QWidget* _build_step_row();
+  QFrame* _build_progress_card();
+  QFrame* _build_settings_card();
+  QFrame* _build_log_card();
+  QWidget* _build_footer();
+  QPushButton* _step(QWidget* parent, int num, void (App::*cmd)());
+  void _render_settings_head();
+  void _render_log_head();
+  void _rebuild_lang_switch();
+  void _scroll_to_bottom();
+  void _save_settings() { file_.save(st_.settings); }
+  void _fit_to_screen();
+
+  SettingsFile file_;
+  WindowState st_;
+  bool running_ = false;
+  std::function<void(int)> start_job_;
+  QPointer<QWidget> notice_;
+
+  // Widgets of the current build; replaced by a language switch.
+  QScrollArea* scroll = nullptr;
+  QButtonGroup* lang_seg = nullptr;
+  QLabel* dev_name = nullptr;
+  QLabel* dev_sub = nullptr;
+  QHBoxLayout* dev_stats = nullptr;
+  QLineEdit* out_entry = nullptr;
+  QPushButton* b_probe = nullptr;
+  QPushButton* b_list = nullptr;
+  QPushButton* b_run = nullptr;
+  std::vector<QPushButton*> buttons;
+  QVBoxLayout* pbox = nullptr;
+  QLabel* p_phase = nullptr;
+  QProgressBar* progress = nullptr;
+  QWidget* nums = nullptr;
+  QLabel* p_count = nullptr;
+  QLabel* p_time = nullptr;
+  QLabel* p_file = nullptr;
+  QLabel* p_note = nullptr;
+  QPushButton* set_head = nullptr;
+  QWidget* set_body = nullptr;
+  std::vector<QCheckBox*> media_boxes;
+  QPushButton* log_head = nullptr;
+  QPlainTextEdit* text = nullptr;
+  QLabel* status_label = nullptr;
+};
+
+// Qt's text for a UTF-8 text and back.
+QString qtext(std::string_view utf8);
+std::string utf8_of(const QString& text);
+
+}  // namespace ae::gui

@@ -1,0 +1,17 @@
+// album_export_gui: the three-step window.
+#include <QApplication>
+
+#include "window/gui.h"
+#include "window/settings.h"
+#include "window/theme.h"
+
+int main(int argc, char** argv) {
+  // No DPI declaration of our own: Qt already makes the process aware of each monitor's DPI. The
+  // system-wide SetProcessDpiAwareness(1) that older front ends call would leave the window
+  // blurry on a second screen with another scale.
+  QApplication app(argc, argv);
+  ae::gui::apply_theme(app);
+  ae::gui::App window(ae::gui::SettingsFile::in_app_dir());
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What the window remembers while it lives: everything a rebuild of the widgets (a language
+// switch) must carry over. No widgets here.
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "window/settings.h"
+
+namespace ae::gui {
+
+// The backup options of the settings panel.
+struct Options {
+  bool date_prefix = true;
+  bool skip_pull = false;  // never stored: off at every start
+  bool refresh_db = false;
+  bool prune = false;
+  bool fast_rescan = false;
+  bool media_on = true;
+  // One entry per media type, in the engine's order, with its tick.
+  std::vector<std::pair<std::string, bool>> media_vars;
+};
+
+// What the device card shows; texts are kept in the language they were made in.
+struct DeviceRecord {
+  std::optional<std::string> name;
+  std::optional<std::string> sub;
+  std::vector<std::pair<std::string, std::string>> stats;  // label, value
+};
+
+struct WindowState {
+  Settings settings;
+  std::string lang = "ja";
+  std::string out_var;
+  Options options;
+  std::string status;
+  std::string log_text;
+  std::map<int, bool> step_done = {{1, false}, {2, false}};
+  DeviceRecord device;
+  bool settings_open = false;
+  bool log_open = false;
+};
+
+// The start values of the window's state for the loaded settings.
+WindowState state_from_settings(Settings settings);
+
+// The "options" member as the window writes it: the five flags, then the ticked media types in
+// the engine's order.
+Settings options_json(const Options& options);
+
+}  // namespace ae::gui
