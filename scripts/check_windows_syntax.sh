@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compiles every engine source for Windows (syntax and warnings only) with the mingw-w64 compiler,
+# Compiles every engine source and the window's Windows calls for Windows (syntax and warnings only) with the mingw-w64 compiler,
 # so that the Windows branches stay compilable. The third-party headers are the Linux ones: the
 # interfaces the engine uses are the same on both.
 set -euo pipefail
@@ -10,7 +10,7 @@ inc=$(mktemp -d)
 trap 'rm -rf "$inc"' EXIT
 for h in sqlite3.h unicode libimobiledevice plist nlohmann CLI usbmuxd.h; do ln -s "/usr/include/$h" "$inc/$h"; done
 status=0
-for f in "$root"/engine/*/*.cpp; do
+for f in "$root"/engine/*/*.cpp "$root"/window/win_shell.cpp; do
   if ! "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE -I"$root" -I"$inc" "$f"; then
     echo "FAILED: ${f#"$root"/}"
     status=1

@@ -46,10 +46,6 @@ constexpr const char* LOOK_NAMES[] = {"current", "done", "plain"};
 constexpr int FRAME_ALLOWANCE_W = 16;
 constexpr int FRAME_ALLOWANCE_H = 48;
 
-void hide_all(std::initializer_list<QWidget*> widgets) {
-  for (auto* w : widgets) w->hide();
-}
-
 }  // namespace
 
 App::App(SettingsFile settings_file) : file_(std::move(settings_file)), st_(state_from_settings(file_.load())) {
@@ -240,13 +236,13 @@ QFrame* App::_build_progress_card() {
   p_phase = make_label({}, "h2", "ink", card);
   p_phase->setObjectName("p_phase");
   p_phase->setWordWrap(true);
-  progress = new QProgressBar(card);
+  progress = new QProgressBar;
   progress->setObjectName("progress");
   progress->setFixedHeight(10);
   progress->setTextVisible(false);
   progress->setRange(0, 1000);
   progress->setValue(0);
-  nums = new QWidget(card);
+  nums = new QWidget;
   auto* nums_row = new QHBoxLayout(nums);
   nums_row->setContentsMargins(0, 0, 0, 0);
   p_count = make_label({}, "body", "ink", nums);
@@ -256,35 +252,32 @@ QFrame* App::_build_progress_card() {
   p_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   nums_row->addWidget(p_count, 1);
   nums_row->addWidget(p_time);
-  p_file = make_label({}, "small", "muted", card);
+  p_file = make_label({}, "small", "muted", nullptr);
   p_file->setObjectName("p_file");
-  p_note = make_label(S("reassure"), "small", "muted", card);
+  p_note = make_label(S("reassure"), "small", "muted", nullptr);
   p_note->setObjectName("p_note");
   p_note->setWordWrap(true);
+  // What only the running look shows, with its spacing, so that the idle card shrinks to its line.
+  running_part = new QWidget(card);
+  auto* running = new QVBoxLayout(running_part);
+  running->setContentsMargins(0, 10, 0, 0);
+  running->setSpacing(0);
+  running->addWidget(progress);
+  running->addSpacing(8);
+  running->addWidget(nums);
+  running->addSpacing(4);
+  running->addWidget(p_file);
+  running->addSpacing(8);
+  running->addWidget(p_note);
   pbox->addWidget(p_phase);
-  pbox->addSpacing(10);
-  pbox->addWidget(progress);
-  pbox->addSpacing(8);
-  pbox->addWidget(nums);
-  pbox->addSpacing(4);
-  pbox->addWidget(p_file);
-  pbox->addSpacing(8);
-  pbox->addWidget(p_note);
+  pbox->addWidget(running_part);
   return card;
 }
 
 QFrame* App::_build_settings_card() {
-  auto* card = make_card(nullptr);
-  card->setObjectName("set_card");
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(8, 4, 8, 4);
-  layout->setSpacing(0);
-  set_head = make_button({}, "head", "body", card);
-  set_head->setObjectName("set_head");
-  set_head->setFixedHeight(44);
-  set_head->setAccessibleName(S("settings"));
+  const auto [card, layout, head] = make_panel("set_card", "set_head", 44, S("settings"));
+  set_head = head;
   connect(set_head, &QPushButton::clicked, this, &App::_toggle_settings);
-  layout->addWidget(set_head);
 
   set_body = new QWidget(card);
   set_body->setObjectName("set_body");
@@ -363,17 +356,9 @@ QFrame* App::_build_settings_card() {
 }
 
 QFrame* App::_build_log_card() {
-  auto* card = make_card(nullptr);
-  card->setObjectName("log_card");
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(8, 4, 8, 4);
-  layout->setSpacing(0);
-  log_head = make_button({}, "head", "body", card);
-  log_head->setObjectName("log_head");
-  log_head->setFixedHeight(40);
-  log_head->setAccessibleName(S("show_log"));
+  const auto [card, layout, head] = make_panel("log_card", "log_head", 40, S("show_log"));
+  log_head = head;
   connect(log_head, &QPushButton::clicked, this, [this] { _toggle_log(); });
-  layout->addWidget(log_head);
   text = new QPlainTextEdit(card);
   text->setObjectName("text");
   text->setProperty("fontRole", "log");
@@ -457,7 +442,7 @@ void App::_render_stats() {
 }
 
 void App::_show_idle_panel() {
-  hide_all({progress, nums, p_file, p_note});
+  running_part->hide();
   set_look(p_phase, "fontRole", "small");
   set_look(p_phase, "tone", "muted");
   p_phase->setText(qtext(last_backup_text(st_.settings, st_.lang)));
@@ -467,7 +452,7 @@ void App::_enter_running_ui() {
   running_ = true;
   set_look(p_phase, "fontRole", "h2");
   set_look(p_phase, "tone", "ink");
-  for (QWidget* w : std::initializer_list<QWidget*>{progress, nums, p_file, p_note}) w->show();
+  running_part->show();
   b_run->setText(QStringLiteral("■   ") + S("stop"));
   set_look(b_run, "look", "stop");
   b_probe->setEnabled(false);
@@ -582,6 +567,7 @@ void App::_set_lang(const QString& value) {
   // Rebuilt once the click that asked for it has returned: its button is deleted with the rest.
   QTimer::singleShot(0, this, [this] {
     _close_notice();
+    delete takeCentralWidget();
     _build();
     if (auto* selected = lang_seg->checkedButton()) selected->setFocus();
   });

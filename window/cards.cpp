@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace ae::gui {
 
@@ -29,6 +30,20 @@ QPushButton* make_button(const QString& text, const char* kind, const char* font
   button->setCursor(Qt::PointingHandCursor);
   button->setAutoDefault(false);
   return button;
+}
+
+Panel make_panel(const char* card_name, const char* head_name, int head_height, const QString& name) {
+  auto* card = make_card(nullptr);
+  card->setObjectName(card_name);
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(8, 4, 8, 4);
+  layout->setSpacing(0);
+  auto* head = make_button({}, "head", "body", card);
+  head->setObjectName(head_name);
+  head->setFixedHeight(head_height);
+  head->setAccessibleName(name);
+  layout->addWidget(head);
+  return {card, layout, head};
 }
 
 QCheckBox* make_check(const QString& text, bool ticked, int box, const char* font_role, QWidget* parent) {

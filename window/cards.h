@@ -7,6 +7,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace ae::gui {
@@ -17,6 +18,14 @@ QFrame* make_card(QWidget* parent);
 // messages come from outside.
 QLabel* make_label(const QString& text, const char* font_role, const char* tone, QWidget* parent);
 QPushButton* make_button(const QString& text, const char* kind, const char* font_role, QWidget* parent);
+// A collapsible panel: a card whose first row is a flat head button across it.
+struct Panel {
+  QFrame* card;
+  QVBoxLayout* layout;
+  QPushButton* head;
+};
+Panel make_panel(const char* card_name, const char* head_name, int head_height, const QString& name);
+
 // A check box with a square box of the given size.
 QCheckBox* make_check(const QString& text, bool ticked, int box, const char* font_role, QWidget* parent);
 

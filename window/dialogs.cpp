@@ -66,12 +66,10 @@ class WindowDialog : public QDialog {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-      auto* button = new QPushButton(buttons[i].text, this);
+      const bool primary = i == 0;
+      auto* button = make_button(buttons[i].text, primary && buttons.size() > 1 ? "primary" : "secondary", "body", this);
       button->setObjectName(QStringLiteral("dialog_button_%1").arg(i));
       button->setFixedSize(130, 36);
-      button->setProperty("fontRole", "body");
-      const bool primary = i == 0;
-      button->setProperty("kind", primary && buttons.size() > 1 ? "primary" : "secondary");
       button->setAutoDefault(primary);
       button->setDefault(primary);
       const DialogValue value = buttons[i].value;
@@ -126,11 +124,9 @@ QWidget* open_notice(QWidget* main, const QString& title, const QString& message
   stack_centred(layout, glyph, 18, 4);
   stack_centred(layout, make_label(title, "h2", "ink", notice), 0, 0);
   stack_centred(layout, message_label(message, notice), 12, 12);
-  auto* close = new QPushButton(close_text, notice);
+  auto* close = make_button(close_text, "primary", "body", notice);
   close->setObjectName("notice_close");
   close->setFixedSize(120, 36);
-  close->setProperty("fontRole", "body");
-  close->setProperty("kind", "primary");
   QObject::connect(close, &QPushButton::clicked, notice, [on_close] { on_close(); });
   layout->addWidget(close, 0, Qt::AlignHCenter);
   notice->adjustSize();

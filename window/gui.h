@@ -115,6 +115,7 @@ class App : public QMainWindow {
   std::vector<QPushButton*> buttons;
   QVBoxLayout* pbox = nullptr;
   QLabel* p_phase = nullptr;
+  QWidget* running_part = nullptr;
   QProgressBar* progress = nullptr;
   QWidget* nums = nullptr;
   QLabel* p_count = nullptr;

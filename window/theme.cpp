@@ -95,7 +95,7 @@ QString style_sheet() {
   QString css = QStringLiteral(R"(
 QMainWindow, QWidget#content, QScrollArea#scroll { background: BG; border: none; }
 QWidget#footer { background: BG; }
-QDialog, QWidget#notice { background: SURFACE; }
+QDialog, QWidget#notice { background: SURFACE; border: 1px solid LINE; }
 
 *[fontRole="h1"] { font-size: 24px; font-weight: bold; }
 *[fontRole="h2"] { font-size: 17px; font-weight: bold; }

@@ -1,0 +1,111 @@
+// window_shots OUTDIR [--only-first-start]: renders the window in the states a user meets first
+// and saves each as a PNG named after what it shows. Run it on a real display server (Xvfb in
+// scripts/screenshots.sh); the settings live in a scratch folder, never in the real one.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <functional>
+
+#include "window/gui.h"
+#include "window/theme.h"
+
+namespace {
+using ae::gui::App;
+
+// Lets the display server catch up: windows mapped, exposed and painted.
+void settle() {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 400) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+}
+
+// What the screen shows over the given top-level windows.
+void save_screen(const QList<QWidget*>& windows, const QString& file) {
+  settle();
+  QRect area;
+  for (auto* w : windows) area = area.united(w->frameGeometry());
+  QScreen* screen = windows.front()->screen();
+  area = area.intersected(screen->geometry());
+  const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  if (!shot.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+  std::printf("%s\n", qPrintable(file));
+}
+
+// Shows the window for one language with its settings in a scratch folder.
+std::unique_ptr<App> open_window(const QTemporaryDir& dir, const char* lang) {
+  const auto path = std::filesystem::path(dir.path().toStdString()) / (std::string(lang) + "_settings.json");
+  ae::gui::SettingsFile file(path);
+  file.save(ae::gui::Settings{{"lang", lang}});
+  auto app = std::make_unique<App>(file);
+  app->move(0, 0);
+  app->show();
+  app->raise();
+  settle();
+  return app;
+}
+
+// Grabs the screen once the modal dialog that `open` shows is up, then closes it.
+void shoot_dialog(App& app, const QString& file, const std::function<void()>& open) {
+  QTimer::singleShot(100, &app, [&app, file] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    save_screen({&app, dialog}, file);
+    dialog->close();
+  });
+  open();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  ae::gui::apply_theme(qapp);
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: window_shots OUTDIR [--first-start-only]\n");
+    return 2;
+  }
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  const bool only_first = argc == 3 && QString(argv[2]) == "--first-start-only";
+  // Renders at another scale are told apart by their file names.
+  const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+  const QString suffix = scale == 1.0 ? QString() : QStringLiteral("_at_%1_percent").arg(qRound(scale * 100));
+  QTemporaryDir scratch;
+
+  for (const char* lang : {"ja", "en"}) {
+    const QString tag = QString::fromLatin1(lang) + suffix;
+    auto app = open_window(scratch, lang);
+    save_screen({app.get()}, out.filePath("first_start_" + tag + ".png"));
+    if (only_first) continue;
+
+    app->_toggle_settings();
+    app->_toggle_log(true);
+    app->_log(app->S("probe_ok").replace("{name}", "iPhone 15").replace("{version}", "17.5.1") + "\n");
+    save_screen({app.get()}, out.filePath("panels_open_" + tag + ".png"));
+    app->_toggle_settings();
+    app->_toggle_log(false);
+
+    shoot_dialog(*app, out.filePath("confirm_backup_" + tag + ".png"),
+                 [&app] { app->_ask_yes_no(app->S("confirm_run")); });
+
+    const bool ja = QString(lang) == "ja";
+    app->_show_notice(app->S("disc_title"),
+                      ja ? QString::fromUtf8("iPhoneとの接続が切れました。\nケーブルをつなぎ直すと、自動で続きから再開します。\n"
+                                             "（最大10分待ちます。やめる場合は「■ 中止」）")
+                         : QString::fromUtf8("Lost connection to the iPhone.\nReconnect the cable and the backup resumes "
+                                             "automatically.\n(Waiting up to 10 minutes. Press ■ Stop to give up.)"));
+    save_screen({app.get(), app->notice()}, out.filePath("notice_disconnected_" + tag + ".png"));
+    app->_close_notice();
+  }
+  return 0;
+}
