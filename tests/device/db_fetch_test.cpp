@@ -167,6 +167,21 @@ TEST_F(DbFetch, EditedDatabaseOfTheSameSizeIsNeverMixedWithTheOldOne) {
     EXPECT_EQ(count("afc.read_payload_bytes") - bytes, new_db.size());
   }
   EXPECT_FALSE(capture_.logged("resuming"));
+
+  // A copy that an older version fetched has no stamp beside it; a damaged stamp is no stamp.
+  // Either copy is fetched again rather than trusted.
+  const fs::path stamp = dbdir_ / "Photos.sqlite.stamp";
+  for (const std::optional<std::string>& text : {std::optional<std::string>(), std::optional<std::string>("junk")}) {
+    if (text)
+      write_file(stamp, *text);
+    else
+      fs::remove(stamp);
+    const auto bytes = count("afc.read_payload_bytes");
+    fetch();
+    EXPECT_EQ(count("afc.read_payload_bytes") - bytes, new_db.size());
+  }
+  fetch();
+  EXPECT_TRUE(capture_.logged("reusing the previous copy"));
   set_language("ja");
 }
 
