@@ -70,6 +70,14 @@ void LocalFile::truncate(std::uint64_t length) {
   if (!ok) raise_errno(path_);
 }
 
+void LocalFile::sync() {
+#ifdef _WIN32
+  if (_commit(fd_) != 0) raise_errno(path_);
+#else
+  if (::fsync(fd_) != 0) raise_errno(path_);
+#endif
+}
+
 void LocalFile::close() {
   const int fd = fd_;
   fd_ = -1;

@@ -20,6 +20,8 @@ class LocalFile {
   void write(const char* data, std::size_t n);
   // Cuts the file back to the given length and continues writing there.
   void truncate(std::uint64_t length);
+  // Forces what was written to the disk.
+  void sync();
   // Closes the file, raising std::system_error when the data could not be stored.
   void close();
 

@@ -1,0 +1,172 @@
+#include "engine/backup/state_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/frame/names.h"
+#include "engine/frame/text_file.h"
+#include "engine/platform/link_guards.h"
+#include "engine/platform/local_file.h"
+#include "engine/platform/rename_over.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A real state file nests three levels deep. Writing a deeper document back would recurse once per
+// level, so anything beyond this reads as damaged.
+constexpr int MAX_STATE_DEPTH = 64;
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+struct TooDeep {};
+
+// The document, or nothing when the text is no JSON this program would ever have written.
+std::optional<Json> parse_state_text(const std::string& text) {
+  if (text.starts_with(BYTE_ORDER_MARK)) return std::nullopt;  // the parser would skip it silently
+  const Json::parser_callback_t depth_limit = [](int depth, Json::parse_event_t, Json&) {
+    if (depth > MAX_STATE_DEPTH) throw TooDeep{};
+    return true;
+  };
+  try {
+    return Json::parse(text, depth_limit);
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  } catch (const TooDeep&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> read_state_text(const fs::path& file) {
+  std::error_code ec;
+  // A FIFO or a device under the name would block or never end.
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+Json corrected_special(const Json& special) {
+  Json out = special;
+  Json types = Json::object();
+  if (const auto it = special.find("types"); it != special.end() && it->is_object())
+    for (const auto& [key, value] : it->items())
+      if (value.is_string()) types[key] = value;
+  out["types"] = std::move(types);
+  for (const char* name : {"media", "unsorted", "removed"})
+    if (const auto it = out.find(name); it != out.end() && !it->is_string()) out.erase(it);
+  return out;
+}
+
+Json object_member(const Json& doc, const char* name) {
+  const auto it = doc.find(name);
+  return it != doc.end() && it->is_object() ? *it : Json::object();
+}
+
+// An object from members whose names are known to be distinct, built without the linear name
+// lookup that each insertion into an ordered object makes.
+Json object_of(std::vector<std::pair<std::string, Json>>&& members) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>() = Json::object_t(std::make_move_iterator(members.begin()),
+                                                  std::make_move_iterator(members.end()));
+  return out;
+}
+
+Json merged_albums(const CurrentAlbums& albums, const Json& previous, const std::vector<std::string>& dropped) {
+  const std::unordered_set<std::string> gone(dropped.begin(), dropped.end());
+  std::vector<std::pair<std::string, Json>> members;
+  std::unordered_map<std::string, std::size_t> index;
+  for (const auto& [key, value] : previous.items()) {
+    if (gone.contains(key)) continue;
+    index.emplace(key, members.size());
+    members.emplace_back(key, value);
+  }
+  for (const auto& album : albums) {
+    const auto [it, added] = index.try_emplace(album.key, members.size());
+    if (added)
+      members.emplace_back(album.key, album.path);
+    else
+      members[it->second].second = album.path;
+  }
+  return object_of(std::move(members));
+}
+
+std::string with_line_ends(const std::string& text) {
+  if (LINE_END == "\n") return text;
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n')
+      out += LINE_END;
+    else
+      out += c;
+  }
+  return out;
+}
+
+void write_state(const fs::path& out, const Json& albums, const Json& special) {
+  Json doc = Json::object();
+  doc["albums"] = albums;
+  doc["special"] = special;
+  const std::string text = with_line_ends(doc.dump(1, ' ', false, Json::error_handler_t::replace));
+
+  const fs::path target = out / STATE_FILE;
+  const fs::path temporary = out / (std::string(STATE_FILE) + ".tmp");
+  // A leftover of a failed save is ours to replace; a link or extra hard link goes first, and a
+  // folder under the name stays and makes the exclusive create fail.
+  _drop_link_before_write(temporary);
+  if (fs::is_regular_file(fs::symlink_status(temporary))) fs::remove(temporary);
+  try {
+    platform::LocalFile file(temporary, platform::LocalFile::Mode::create_new);
+    file.write(text.data(), text.size());
+    file.sync();
+    file.close();
+    platform::rename_over(temporary, target);
+  } catch (...) {
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::symlink_status(temporary, ignored))) fs::remove(temporary, ignored);
+    throw;
+  }
+}
+
+}  // namespace
+
+Json special_names_json() {
+  const SpecialNames names = special_names();
+  Json types = Json::object();
+  for (const auto& [key, name] : names.types) types[key] = name;
+  Json out = Json::object();
+  out["unsorted"] = names.unsorted;
+  out["removed"] = names.removed;
+  out["media"] = names.media;
+  out["nodate"] = names.nodate;
+  out["types"] = std::move(types);
+  return out;
+}
+
+StateRecord load_state(const fs::path& out) {
+  const auto text = read_state_text(out / STATE_FILE);
+  if (!text) return {};
+  const auto doc = parse_state_text(*text);
+  if (!doc || !doc->is_object()) return {};
+  StateRecord record;
+  record.albums = object_member(*doc, "albums");
+  if (const auto it = doc->find("special"); it != doc->end() && it->is_object())
+    record.special = corrected_special(*it);
+  return record;
+}
+
+void save_state(const fs::path& out, const CurrentAlbums& albums, const StateRecord& prev,
+                const std::vector<std::string>& dropped) {
+  write_state(out, merged_albums(albums, prev.albums, dropped), special_names_json());
+}
+
+void save_state_record(const fs::path& out, const StateRecord& record) {
+  write_state(out, record.albums, record.special);
+}
+
+}  // namespace ae

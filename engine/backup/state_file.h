@@ -1,0 +1,55 @@
+#pragma once
+// The state file in the output root: which folder each album had after the last full run, and the
+// special folder names of that run's language. It lets the next run follow renamed albums and a
+// changed language, and find albums that vanished from the phone.
+//
+// Order within phase 4 of a run:
+//   StateRecord prev = load_state(out);
+//   reconcile(out, albums, prev);          // moves folders and saves the state at once
+//   ... placements ...
+//   dropped = prune(...)                   // only with pruning on
+//   save_state(out, albums, prev, dropped);
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backup/current_albums.h"
+
+namespace ae {
+
+using Json = nlohmann::ordered_json;
+
+// What load_state read, with its shape corrected. A missing, unreadable or damaged file gives two
+// empty objects. The file may have been edited by hand: every path in it is untrusted.
+struct StateRecord {
+  // AlbumKey → recorded AlbumPath. Values are as the file had them, whatever their type: an entry
+  // that no current album replaces is written back unchanged.
+  Json albums = Json::object();
+  // Special folder names of the run that wrote the file. When not empty it has "types" (an object
+  // of texts), and "media", "unsorted" and "removed" only as texts; "nodate" is as the file had it.
+  Json special = Json::object();
+};
+
+// Reads STATE_FILE in `out`. Never raises. A file that begins with a byte-order mark, that is not
+// valid UTF-8 JSON, that nests deeper than any state file does, or that is not a regular file,
+// reads as no file at all.
+StateRecord load_state(const std::filesystem::path& out);
+
+// Writes STATE_FILE in `out`: the albums of `prev` less `dropped`, in their order, each current
+// album's key taking its current path in place or appended in the order of `albums`; and the
+// special names of the current language. The file is written to a fresh temporary, forced to the
+// disk and renamed over the state file in one step, so a crash leaves the old or the new file
+// whole and a link under either name is never written through. Raises on write failures.
+void save_state(const std::filesystem::path& out, const CurrentAlbums& albums, const StateRecord& prev,
+                const std::vector<std::string>& dropped = {});
+
+// Writes `record` as it stands (its albums and special names, nothing merged) in the same way.
+// Reconciliation uses it to record the folders it has moved before anything else can fail.
+void save_state_record(const std::filesystem::path& out, const StateRecord& record);
+
+// The special names of the current language, as the state file stores them.
+Json special_names_json();
+
+}  // namespace ae
