@@ -1,0 +1,127 @@
+#include "engine/backup/moves.h"
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/backup/cross_volume_move.h"
+#include "engine/backup/names_on_disk.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/names.h"
+#include "engine/platform/link_guards.h"
+#include "engine/platform/links.h"
+#include "engine/platform/move_noreplace.h"
+#include "engine/platform/path_forms.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int LAST_NUMBER = 9999;
+
+// "{stem}_{i}{ext}": the extension is the last dot of the last segment and what follows it,
+// provided something other than a dot stands before that dot.
+fs::path numbered_name(const fs::path& dst, int i) {
+  const std::string name = platform::utf8(dst.filename());
+  const auto dot = name.rfind('.');
+  const bool has_ext = dot != std::string::npos && name.find_first_not_of('.') < dot;
+  const std::string stem = has_ext ? name.substr(0, dot) : name;
+  const std::string ext = has_ext ? name.substr(dot) : std::string();
+  return dst.parent_path() / platform::from_utf8(stem + "_" + std::to_string(i) + ext);
+}
+
+// Two names of one file are one directory entry when they stand in the same folder under names
+// that the file system may take for one (letter case on a case-insensitive disk). Such a name is
+// never removed as a surplus one.
+bool one_entry(const fs::path& a, const fs::path& b) {
+  return platform::same_file(a.parent_path(), b.parent_path()) &&
+         normalize_name(platform::utf8(a.filename())) == normalize_name(platform::utf8(b.filename()));
+}
+
+// Whether `dst_dir`, or a folder above it, is the folder `src_dir` (by identity, so another
+// spelling of the same folder is caught too).
+bool inside_itself(const fs::path& src_dir, const fs::path& dst_dir) {
+  for (fs::path p = platform::absolute_form(dst_dir);; p = p.parent_path()) {
+    if (platform::same_file(p, src_dir)) return true;
+    if (p.parent_path() == p) return false;
+  }
+}
+
+void log_skipped_link(const fs::path& p) {
+  log(t("   ⚠ シンボリックリンク/ジャンクションのため処理をスキップしました: ", "   ⚠ skipped a symlink/junction: ") +
+      platform::utf8(p));
+}
+
+void log_skipped_link_destination(const fs::path& p) {
+  log(t("   ⚠ 移動先がシンボリックリンク/ジャンクションのため処理をスキップしました: ",
+        "   ⚠ skipped: the destination is a symlink/junction: ") +
+      platform::utf8(p));
+}
+
+}  // namespace
+
+bool move_to_free_name(const fs::path& from, const fs::path& to) {
+  try {
+    platform::move_noreplace(from, to);
+    return true;
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::file_exists) return false;
+    if (e.code() != std::errc::cross_device_link) throw;
+  }
+  try {
+    copy_then_remove(from, to);
+    return true;
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::file_exists && name_taken(to)) return false;
+    throw;
+  }
+}
+
+fs::path move_without_loss(const fs::path& src, const fs::path& dst) {
+  if (!name_taken(dst) && move_to_free_name(src, dst)) return dst;
+  if (!is_linkish(dst) && platform::same_file(src, dst)) {
+    if (!one_entry(src, dst)) fs::remove(src);
+    return dst;
+  }
+  for (int i = 2; i <= LAST_NUMBER; ++i) {
+    const fs::path candidate = numbered_name(dst, i);
+    if (!name_taken(candidate) && move_to_free_name(src, candidate)) return candidate;
+  }
+  throw std::runtime_error(t("同名ファイルの退避先を作れませんでした: ", "could not find a free name for: ") +
+                           platform::utf8(dst));
+}
+
+void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
+  if (is_linkish(src_dir)) return log_skipped_link(src_dir);
+  if (is_linkish(dst_dir)) return log_skipped_link_destination(dst_dir);
+  if (inside_itself(src_dir, dst_dir)) {
+    log(t("   ⚠ フォルダをそれ自身の中へは移動できないためスキップしました: ",
+          "   ⚠ skipped: a folder cannot be moved into itself: ") +
+        platform::utf8(src_dir) + " → " + platform::utf8(dst_dir));
+    return;
+  }
+  if (!name_taken(dst_dir)) {
+    if (dst_dir.has_parent_path()) fs::create_directories(dst_dir.parent_path());
+    if (move_to_free_name(src_dir, dst_dir)) return;
+    return _move_merge(src_dir, dst_dir);  // a name appeared meanwhile: merge into it
+  }
+  for (const fs::path& s : folder_entries(src_dir)) {
+    const fs::path d = dst_dir / s.filename();
+    if (is_linkish(d))
+      log_skipped_link_destination(d);
+    else if (is_linkish(s))
+      log_skipped_link(s);
+    else if (fs::is_directory(fs::symlink_status(s)))
+      _move_merge(s, d);
+    else
+      move_without_loss(s, d);
+  }
+  std::error_code ignored;
+  fs::remove(src_dir, ignored);  // only an empty folder goes; links left behind keep it
+}
+
+}  // namespace ae

@@ -1,0 +1,78 @@
+#include "engine/backup/reconcile.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/backup/moves.h"
+#include "engine/backup/path_guards.h"
+#include "engine/backup/recorded_paths.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/names.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool known_special(const std::string& name) { return _special_whitelist().contains(normalize_name(name)); }
+
+std::string text_member(const Json& object, const char* name) {
+  const auto it = object.find(name);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  return platform::utf8(platform::from_utf8(folder) / platform::from_utf8(name));
+}
+
+// (old relative path, new relative path): media-type folders first, then the three roots.
+std::vector<std::pair<std::string, std::string>> rename_pairs(const Json& old, const SpecialNames& now) {
+  std::string old_media = old.contains("media") ? text_member(old, "media") : now.media;
+  if (!known_special(old_media)) old_media = now.media;
+
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const Json& old_types = old.contains("types") ? old["types"] : Json::object();
+  for (const auto& [key, name] : now.types) {
+    const std::string o = text_member(old_types, key.c_str());
+    if (!o.empty() && o != name && known_special(o))
+      pairs.emplace_back(joined(old_media, safe(o)), joined(now.media, safe(name)));
+  }
+  const std::pair<const char*, const std::string*> roots[] = {
+      {"unsorted", &now.unsorted}, {"removed", &now.removed}, {"media", &now.media}};
+  for (const auto& [key, name] : roots) {
+    const std::string o = text_member(old, key);
+    if (!o.empty() && known_special(o)) pairs.emplace_back(o, *name);
+  }
+  return pairs;
+}
+
+}  // namespace
+
+void reconcile_special(const fs::path& out, StateRecord& prev) {
+  if (!prev.special.empty()) {
+    for (const auto& [o, n] : rename_pairs(prev.special, special_names())) {
+      if (o.empty() || o == n) continue;
+      const auto src = safe_managed_path(out, o);
+      if (!src) {
+        log_suspicious_record(o);
+        continue;
+      }
+      if (!fs::is_directory(*src)) continue;
+      const auto dst = safe_managed_path(out, n);
+      if (!dst) {
+        log(t("   ⚠ 移動先がシンボリックリンク/ジャンクション経由のためスキップしました: ",
+              "   ⚠ skipped: the destination goes through a symlink/junction: ") +
+            n);
+        continue;
+      }
+      _move_merge(*src, *dst);
+      log(t("   📝 フォルダ名を変更: ", "   📝 Renamed folder: ") + o + " → " + n);
+    }
+  }
+  prev.special = special_names_json();
+}
+
+}  // namespace ae
