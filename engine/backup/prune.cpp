@@ -1,0 +1,142 @@
+#include "engine/backup/prune.h"
+
+#include <cstddef>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/backup/moves.h"
+#include "engine/backup/names_on_disk.h"
+#include "engine/backup/path_guards.h"
+#include "engine/backup/recorded_paths.h"
+#include "engine/frame/cancel.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/names.h"
+#include "engine/platform/link_guards.h"
+#include "engine/platform/path_forms.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The comparison keys of every current album's folder and of every folder above one, up to the
+// output root: a gone album's folder with one of these keys is, or holds, a current album.
+std::unordered_set<std::string> folders_holding_albums(const fs::path& out, const CurrentAlbums& albums) {
+  std::unordered_set<std::string> keys;
+  const std::string root = _pkey(out);
+  for (const CurrentAlbum& album : albums) {
+    const auto folder = safe_under_root(out, album.path);
+    if (!folder) continue;
+    for (fs::path p = *folder;; p = p.parent_path()) {
+      std::string key = _pkey(p);
+      if (key == root || !keys.insert(std::move(key)).second) break;
+    }
+  }
+  return keys;
+}
+
+class Pruner {
+ public:
+  Pruner(const fs::path& out, const PlacedSet& placed, const FailedPlacements& failed)
+      : out_(out), removed_(sp("removed")), placed_(placed), failed_(failed) {}
+
+  void album_gone(const Json& recorded, const std::unordered_set<std::string>& holding_albums) {
+    const auto src = recorded_album_folder(out_, recorded);
+    if (!src) return log_suspicious_record(recorded_text(recorded));
+    if (!fs::is_directory(*src) || holding_albums.contains(_pkey(*src))) return;
+    const auto rel = relative_text(*src);
+    const auto dst = rel ? safe_managed_path(out_, removed_path(*rel)) : std::nullopt;
+    if (!dst) return;
+    _move_merge(*src, *dst);
+    log(t("   🗑 アルバム消滅 → ", "   🗑 album gone → ") + removed_ + "\\" + *rel);
+    ++moved_;
+  }
+
+  void stray_files(const fs::path& dir) {
+    _check_cancel();
+    const auto rel = relative_text(dir);
+    if (!rel) return;
+    const auto folder = safe_managed_path(out_, *rel);
+    if (!folder || is_linkish(dir)) {
+      log(t("   ⚠ 保存先外を指すフォルダのためスキップしました: ", "   ⚠ skipped a folder pointing outside the destination: ") +
+          platform::utf8(dir));
+      return;
+    }
+    if (!fs::is_directory(*folder)) return;
+    std::optional<fs::path> removal;
+    for (const fs::path& f : folder_entries(*folder)) {
+      _check_cancel();
+      if (!unwanted(f)) continue;
+      if (!removal) {
+        removal = safe_managed_path(out_, removed_path(*rel));
+        if (!removal) {
+          log(t("   ⚠ 退避先がシンボリックリンク/ジャンクション経由のためスキップしました: ",
+                "   ⚠ skipped: the removal folder goes through a symlink/junction: ") +
+              *rel);
+          return;
+        }
+        fs::create_directories(*removal);
+      }
+      move_without_loss(f, *removal / f.filename());
+      ++moved_;
+    }
+  }
+
+  void log_summary() const {
+    if (moved_ == 0) return;
+    const std::string n = std::to_string(moved_);
+    log(t("   🗑 " + n + " 件を " + removed_ + " に退避しました（削除はしていません）",
+          "   🗑 " + n + " items moved to " + removed_ + " (nothing deleted)"));
+  }
+
+ private:
+  std::optional<std::string> relative_text(const fs::path& p) const {
+    const auto rel = platform::relative_form(p, out_);
+    if (!rel) return std::nullopt;
+    return platform::utf8(*rel);
+  }
+
+  std::string removed_path(const std::string& rel) const {
+    return platform::utf8(platform::from_utf8(removed_) / platform::from_utf8(rel));
+  }
+
+  // A file the run neither placed nor failed to place here. Links stay, whatever they lead to.
+  bool unwanted(const fs::path& f) const {
+    std::error_code ec;
+    return !is_linkish(f) && fs::is_regular_file(fs::symlink_status(f, ec)) && !placed_.contains(_pkey(f)) &&
+           !failed_.spares(f);
+  }
+
+  fs::path out_;
+  std::string removed_;
+  const PlacedSet& placed_;
+  const FailedPlacements& failed_;
+  std::size_t moved_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> prune(const fs::path& out, const CurrentAlbums& albums, const StateRecord& prev,
+                               const PlacedSet& placed, const FailedPlacements& failed,
+                               const std::vector<fs::path>& managed_dirs) {
+  std::unordered_set<std::string> current;
+  for (const CurrentAlbum& album : albums) current.insert(album.key);
+  const auto holding_albums = folders_holding_albums(out, albums);
+
+  Pruner pruner(out, placed, failed);
+  std::vector<std::string> dropped;
+  for (const auto& [key, recorded] : prev.albums.items()) {
+    _check_cancel();
+    if (current.contains(key)) continue;
+    dropped.push_back(key);
+    pruner.album_gone(recorded, holding_albums);
+  }
+  for (const fs::path& dir : managed_dirs) pruner.stray_files(dir);
+  pruner.log_summary();
+  return dropped;
+}
+
+}  // namespace ae
