@@ -4,10 +4,12 @@
 // changed language, and find albums that vanished from the phone.
 //
 // Order within phase 4 of a run:
+//   const CurrentAlbums albums = current_albums(index);
 //   StateRecord prev = load_state(out);
-//   reconcile(out, albums, prev);          // moves folders and saves the state at once
-//   ... placements ...
-//   dropped = prune(...)                   // only with pruning on
+//   reconcile(out, albums, prev);          // moves folders, then saves the state at once
+//   ... placements, filling a PlacedSet and, for every place_asset that returns false, a
+//       FailedPlacements (failed_placements.h) ...
+//   dropped = prune(out, albums, prev, placed, failed, managed);  // only with pruning on
 //   save_state(out, albums, prev, dropped);
 #include <filesystem>
 #include <string>
