@@ -1,12 +1,11 @@
 #include "engine/backup/cross_volume_move.h"
 
 #include <cerrno>
-#include <fstream>
 #include <system_error>
-#include <vector>
 
+#include "engine/platform/error_numbers.h"
+#include "engine/platform/file_copy.h"
 #include "engine/platform/link_guards.h"
-#include "engine/platform/local_file.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -14,23 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t COPY_CHUNK = 1 << 20;
-
-void copy_file_content(const fs::path& from, const fs::path& to) {
-  platform::LocalFile out(to, platform::LocalFile::Mode::create_new);
+// A copy of one file with its permission bits and times. A partial copy is removed; a name that
+// was taken already is left alone.
+void copy_one_file(const fs::path& from, const fs::path& to) {
   try {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), platform::utf8(from));
-    std::vector<char> chunk(COPY_CHUNK);
-    while (in) {
-      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      out.write(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) throw std::system_error(EIO, std::generic_category(), platform::utf8(from));
-    out.close();
-  } catch (...) {
+    platform::copy_new_file(from, to);
+  } catch (const std::system_error& e) {
     std::error_code ignored;
-    fs::remove(to, ignored);  // created by this call
+    if (platform::error_number(e.code()) != EEXIST) fs::remove(to, ignored);
     throw;
   }
 }
@@ -41,22 +31,21 @@ void copy_name(const fs::path& from, const fs::path& to) {
   if (is_linkish(from)) {
     fs::copy_symlink(from, to);
   } else if (!fs::is_directory(fs::symlink_status(from))) {
-    copy_file_content(from, to);
+    copy_one_file(from, to);
   } else if (!fs::create_directory(to)) {
     throw std::system_error(EEXIST, std::generic_category(), platform::utf8(to));
   }
 }
 
-// Copies what lies below `from` into the `to` that copy_name made, then gives `to` the source's
-// permission bits and modification time.
+// Copies what lies below the folder `from` into the `to` that copy_name made, then gives `to` the
+// folder's permission bits and modification time.
 void copy_below(const fs::path& from, const fs::path& to) {
-  if (is_linkish(from)) return;
-  if (fs::is_directory(fs::symlink_status(from)))
-    for (const auto& entry : fs::directory_iterator(from)) {
-      const fs::path target = to / entry.path().filename();
-      copy_name(entry.path(), target);
-      copy_below(entry.path(), target);
-    }
+  if (is_linkish(from) || !fs::is_directory(fs::symlink_status(from))) return;
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const fs::path target = to / entry.path().filename();
+    copy_name(entry.path(), target);
+    copy_below(entry.path(), target);
+  }
   fs::permissions(to, fs::status(from).permissions());
   fs::last_write_time(to, fs::last_write_time(from));
 }

@@ -1,6 +1,7 @@
 #include "engine/backup/failed_placements.h"
 
 #include "engine/backup/path_guards.h"
+#include "engine/backup/placed_name.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -8,13 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The name without its extension: the last dot and what follows, when something other than a
-// dot stands before that dot.
-std::string_view stem_of(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || name.find_first_not_of('.') >= dot) return name;
-  return name.substr(0, dot);
-}
+std::string_view stem_of(std::string_view name) { return name.substr(0, extension_start(name)); }
 
 // "%Y%m%d_%H%M%S_": eight digits, "_", six digits, "_".
 std::string_view without_date_prefix(std::string_view stem) {

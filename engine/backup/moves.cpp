@@ -1,5 +1,6 @@
 #include "engine/backup/moves.h"
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -7,12 +8,14 @@
 
 #include "engine/backup/cross_volume_move.h"
 #include "engine/backup/names_on_disk.h"
+#include "engine/backup/placed_name.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/links.h"
-#include "engine/platform/move_noreplace.h"
+#include "engine/platform/error_numbers.h"
+#include "engine/platform/rename_no_replace.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
 
@@ -23,14 +26,12 @@ namespace {
 
 constexpr int LAST_NUMBER = 9999;
 
-// "{stem}_{i}{ext}": the extension is the last dot of the last segment and what follows it,
-// provided something other than a dot stands before that dot.
+// "{stem}_{i}{ext}", the extension split off as in the placed names.
 fs::path numbered_name(const fs::path& dst, int i) {
   const std::string name = platform::utf8(dst.filename());
-  const auto dot = name.rfind('.');
-  const bool has_ext = dot != std::string::npos && name.find_first_not_of('.') < dot;
-  const std::string stem = has_ext ? name.substr(0, dot) : name;
-  const std::string ext = has_ext ? name.substr(dot) : std::string();
+  const std::size_t dot = extension_start(name);
+  const std::string stem = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
   return dst.parent_path() / platform::from_utf8(stem + "_" + std::to_string(i) + ext);
 }
 
@@ -66,17 +67,15 @@ void log_skipped_link_destination(const fs::path& p) {
 
 bool move_to_free_name(const fs::path& from, const fs::path& to) {
   try {
-    platform::move_noreplace(from, to);
-    return true;
+    return platform::rename_no_replace(from, to);
   } catch (const std::system_error& e) {
-    if (e.code() == std::errc::file_exists) return false;
-    if (e.code() != std::errc::cross_device_link) throw;
+    if (platform::error_number(e.code()) != EXDEV) throw;
   }
   try {
     copy_then_remove(from, to);
     return true;
   } catch (const std::system_error& e) {
-    if (e.code() == std::errc::file_exists && name_taken(to)) return false;
+    if (platform::error_number(e.code()) == EEXIST) return false;
     throw;
   }
 }

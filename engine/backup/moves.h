@@ -7,8 +7,8 @@
 namespace ae {
 
 // Moves the name `from` (a file or a folder) to `to`, never replacing anything there, also a name
-// that appears meanwhile. Across volumes the copy-then-delete of copy_then_remove does it. False
-// when `to` is taken; raises std::system_error on any other failure.
+// that appears meanwhile (rename_no_replace). Across volumes, and only there, copy_then_remove
+// does it. False when `to` is taken; raises std::system_error on any other failure.
 bool move_to_free_name(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Moves the file `src` (not a folder, not a link) to `dst` and returns where it now is: `dst`

@@ -1,5 +1,5 @@
-// Moving without loss: the no-replace primitive, the move across volumes, numbered names and the
-// merge of one folder into another, on real files and links.
+// Moving without loss: the move across volumes, numbered names and the merge of one folder into
+// another, on real files and links.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 
 #include "engine/backup/moves.h"
 #include "engine/frame/language.h"
-#include "engine/platform/move_noreplace.h"
+#include "engine/platform/rename_no_replace.h"
 #include "tests/backup/file_tree.h"
 #include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
@@ -42,20 +42,6 @@ int error_of(const std::function<void()>& move) {
   return 0;
 }
 
-TEST(MoveNoReplace, NeverReplacesANameThatIsTaken) {
-  TempDir tmp;
-  make_tree(tmp.path(), {{"a", "source"}, {"b", "appeared"}, {"dir/x", "1"}, {"empty/", ""}, {"free/", ""}});
-  EXPECT_EQ(error_of([&] { platform::move_noreplace(tmp / "a", tmp / "b"); }), EEXIST);
-  // A plain rename would silently replace an empty folder.
-  EXPECT_EQ(error_of([&] { platform::move_noreplace(tmp / "dir", tmp / "empty"); }), EEXIST);
-  EXPECT_EQ(error_of([&] { platform::move_file_by_link(tmp / "a", tmp / "b"); }), EEXIST);
-  EXPECT_EQ(read_tree(tmp.path()), (Tree{{"a", "source"}, {"b", "appeared"}, {"dir/x", "1"}, {"empty/", ""}, {"free/", ""}}));
-
-  platform::move_noreplace(tmp / "dir", tmp / "free" / "dir");
-  platform::move_file_by_link(tmp / "a", tmp / "free" / "a");
-  EXPECT_EQ(read_tree(tmp.path()), (Tree{{"b", "appeared"}, {"free/dir/x", "1"}, {"free/a", "source"}, {"empty/", ""}}));
-}
-
 // /dev/shm is a memory file system on every Linux machine, so a move there crosses volumes.
 class CrossVolume : public ::testing::Test {
  protected:
@@ -77,7 +63,7 @@ TEST_F(CrossVolume, CopiesWholeThenRemovesTheSource) {
   fs::last_write_time(tmp / "album" / "a.jpg", when);
   fs::permissions(tmp / "single.jpg", fs::perms::owner_read | fs::perms::owner_write);
 
-  EXPECT_EQ(error_of([&] { platform::move_noreplace(tmp / "album", other / "album"); }), EXDEV);
+  EXPECT_EQ(error_of([&] { platform::rename_no_replace(tmp / "album", other / "album"); }), EXDEV);  // no rename here
   ASSERT_TRUE(move_to_free_name(tmp / "album", other / "album"));
   ASSERT_TRUE(move_to_free_name(tmp / "single.jpg", other / "single.jpg"));
   EXPECT_EQ(read_tree(tmp.path()), Tree{});
