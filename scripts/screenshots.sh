@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders the window under Xvfb with Debian's Japanese and emoji fonts and saves PNG files into
-# OUTDIR: first start, both panels open, the backup confirmation and the unplugged-cable notice,
-# each in Japanese and English, on a 1366×768 laptop screen; and the first start at 150 % on a
-# 1920×1080 screen.
+# OUTDIR: first start, both panels open, the backup confirmation, the About dialog and the
+# unplugged-cable notice, each in Japanese and English, on a 1366×768 laptop screen; and the first
+# start at 150 % on a 1920×1080 screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 OUTDIR" >&2; exit 2; }

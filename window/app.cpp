@@ -82,6 +82,8 @@ void App::_build() {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab moves between the controls; the area itself scrolls to whichever has the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* content = new QWidget(scroll);
   content->setObjectName("content");
   auto* column = new QVBoxLayout(content);

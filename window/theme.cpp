@@ -140,7 +140,7 @@ QPushButton[kind="outline"]:hover { background: FAINT; }
 QPushButton[kind="outline"]:focus { border: 2px solid INK; }
 
 QPushButton[kind="quiet"] { background: transparent; color: MUTED; border: 1px solid LINE; border-radius: 6px;
-                            padding: 0 6px; }
+                            padding: 0 12px; }
 QPushButton[kind="quiet"]:hover { background: FAINT; }
 QPushButton[kind="quiet"]:focus { border: 2px solid INK; }
 

@@ -339,6 +339,26 @@ class AppTest : public QObject {
     QCOMPARE(name->textFormat(), Qt::PlainText);
   }
 
+  void tab_order_follows_the_screen() {
+    open();
+    child<QPushButton>("set_head")->click();
+    child<QPushButton>("log_head")->click();
+    const QStringList expected = {"lang_left", "lang_right", "out_entry", "browse", "b_probe", "b_list", "b_run",
+                                  "set_head", "opt_date", "opt_skip", "opt_refresh", "opt_prune", "opt_fast",
+                                  "media_on", "media_none", "media_all", "media_0", "media_1", "media_2",
+                                  "media_3", "media_4", "media_5", "media_6", "media_7", "media_8", "media_9",
+                                  "log_head", "text", "copy_log", "about"};
+    QStringList order;
+    QWidget* w = child<QWidget>("lang_left");
+    do {
+      if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(app_.get()) && !w->objectName().isEmpty()) {
+        order << w->objectName();
+      }
+      w = w->nextInFocusChain();
+    } while (w != child<QWidget>("lang_left"));
+    QCOMPARE(order.join(' '), expected.join(' '));
+  }
+
   void accessible_names() {
     open();
     bool found_glyph = false;

@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     shoot_dialog(*app, out.filePath("confirm_backup_" + tag + ".png"),
                  [&app] { app->_ask_yes_no(app->S("confirm_run")); });
 
+    shoot_dialog(*app, out.filePath("about_" + tag + ".png"), [&app] { app->_show_about(); });
+
     const bool ja = QString(lang) == "ja";
     app->_show_notice(app->S("disc_title"),
                       ja ? QString::fromUtf8("iPhoneとの接続が切れました。\nケーブルをつなぎ直すと、自動で続きから再開します。\n"
