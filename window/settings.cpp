@@ -87,7 +87,8 @@ SettingsFile SettingsFile::in_app_dir() {
 Settings SettingsFile::load() {
   if (path_.empty()) return Settings::object();
   std::error_code ec;
-  if (!fs::exists(path_, ec)) return Settings::object();
+  // Only a file is ever set aside; a folder that took the name is left alone.
+  if (!fs::is_regular_file(path_, ec)) return Settings::object();
   try {
     std::ifstream in(path_, std::ios::binary);
     if (!in) throw std::runtime_error("unreadable");

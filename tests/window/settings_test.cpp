@@ -153,7 +153,9 @@ TEST(SettingsSave, FailureIsSilentAndLeavesThePreviousFile) {
   // The settings name taken by a folder: the rename fails and nothing is left behind.
   fs::create_directories(dir / "_settings.json" / "inside");
   SettingsFile blocked(dir / "_settings.json");
+  EXPECT_EQ(blocked.load(), Settings::object());
   blocked.save(Settings{{"lang", "en"}});
+  EXPECT_FALSE(fs::exists(dir / "_settings.json.broken"));
   EXPECT_TRUE(fs::is_directory(dir / "_settings.json" / "inside"));
   EXPECT_FALSE(fs::exists(dir / "_settings.json.tmp"));
 }
