@@ -187,6 +187,16 @@ TEST_F(StateFile, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(read_file(temporary / "inside"), "x");
 }
 
+TEST(CurrentAlbums, FollowTheReadersAlbumOrder) {
+  AlbumIndex index;
+  for (const char* path : {"Zoo", "Alps", "Mid", "Keyless"}) index.albums[path].push_back("DCIM/100APPLE/IMG_0001.JPG");
+  index.album_keys = {{"Alps", "kA"}, {"Mid", "kM"}, {"Zoo", "kZ"}};
+  const CurrentAlbums albums = current_albums(index);
+  ASSERT_EQ(albums.size(), 3u);
+  EXPECT_EQ(albums[0].path + albums[1].path + albums[2].path, "ZooAlpsMid");
+  EXPECT_EQ(albums[0].key + albums[1].key + albums[2].key, "kZkAkM");
+}
+
 TEST_F(StateFile, SavesARecordAsItStands) {
   StateRecord record;
   record.albums["k"] = "moved";
