@@ -9,8 +9,6 @@
 namespace ae {
 namespace fs = std::filesystem;
 
-namespace {
-
 bool placed_copy(const fs::path& name, const fs::path& src) {
   std::error_code ec;
   const std::optional<platform::NameStatus> status = platform::name_status(name, ec);
@@ -24,12 +22,6 @@ bool placed_copy(const fs::path& name, const fs::path& src) {
   if (ec) return false;
   const auto apart = a > b ? a - b : b - a;
   return apart <= std::chrono::seconds(2);
-}
-
-}  // namespace
-
-bool already_placed(const fs::path& name, const fs::path& src) {
-  return platform::same_file(name, src) || placed_copy(name, src);
 }
 
 }  // namespace ae

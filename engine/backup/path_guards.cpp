@@ -35,17 +35,46 @@ bool contained(const fs::path& candidate, const fs::path& abs_root) {
 }  // namespace
 
 std::optional<fs::path> safe_cache_path(const fs::path& cache, std::string_view rel) {
+  return CacheGuard(cache).path(rel);
+}
+
+CacheGuard::CacheGuard(fs::path cache) : cache_(std::move(cache)) {}
+
+const fs::path& CacheGuard::resolved_folder(const fs::path& folder) {
+  auto [it, fresh] = resolved_folders_.try_emplace(folder.native());
+  if (fresh) {
+    try {
+      it->second = platform::resolved_form(folder);
+    } catch (...) {
+      resolved_folders_.erase(it);
+      throw;
+    }
+  }
+  return it->second;
+}
+
+std::optional<fs::path> CacheGuard::path(std::string_view rel) {
   if (rel.empty() || has_nul(rel) || rel.find('\\') != std::string_view::npos) return std::nullopt;
   try {
-    const fs::path abs_cache = platform::absolute_form(cache);
-    fs::path joined = abs_cache;
+    if (!abs_cache_) {
+      abs_cache_ = platform::absolute_form(cache_);
+      resolved_cache_ = platform::resolved_form(*abs_cache_);
+    }
+    fs::path joined = *abs_cache_;
     for (const auto piece : std::views::split(rel, '/')) {
       const std::string_view segment(piece.begin(), piece.end());
       if (segment.empty() || segment == "." || segment == ".." || foreign_on_windows(segment)) return std::nullopt;
       joined /= platform::from_utf8(segment);
     }
     fs::path candidate = platform::absolute_form(joined);
-    if (!contained(candidate, abs_cache)) return std::nullopt;
+    if (!platform::lies_under(candidate, *abs_cache_)) return std::nullopt;
+    // A name that is no link resolves to its folder's resolved form followed by the name, whether
+    // it exists or not; only a link (or junction) has to be followed itself. This catches a link
+    // inside the cache that leads out of it; the cache itself may be a link.
+    const fs::path resolved = is_linkish(candidate)
+                                  ? platform::resolved_form(candidate)
+                                  : resolved_folder(candidate.parent_path()) / candidate.filename();
+    if (!platform::lies_under(resolved, *resolved_cache_)) return std::nullopt;
     return candidate;
   } catch (const std::system_error&) {
     return std::nullopt;  // not representable as a path here, or no working directory

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace ae {
 
@@ -16,6 +17,23 @@ namespace ae {
 // link inside the cache that leads out is refused while a cache that is itself a link is fine.
 // The result is the lexical path, not the resolved one.
 std::optional<std::filesystem::path> safe_cache_path(const std::filesystem::path& cache, std::string_view rel);
+
+// safe_cache_path for many AssetPaths of one cache: the links-followed form of the cache and of
+// each folder is worked out once for the life of the guard, so that a file costs one status read
+// of its own name (a file that is itself a link is resolved in full).
+class CacheGuard {
+ public:
+  explicit CacheGuard(std::filesystem::path cache);
+  // The same result as safe_cache_path(cache, rel).
+  std::optional<std::filesystem::path> path(std::string_view rel);
+
+ private:
+  const std::filesystem::path& resolved_folder(const std::filesystem::path& folder);
+
+  std::filesystem::path cache_;
+  std::optional<std::filesystem::path> abs_cache_, resolved_cache_;
+  std::unordered_map<std::filesystem::path::string_type, std::filesystem::path> resolved_folders_;
+};
 
 // The absolute path of `rel` (UTF-8, in the platform's form) under `root`. Refused when empty,
 // drive-qualified (a drive letter, drive-relative or UNC), rooted, or when it leads out of the

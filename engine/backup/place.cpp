@@ -16,16 +16,11 @@ namespace {
 
 // A run with prefixes off left the file under its bare name; a run with them on shows it under the
 // dated name only. Only a second name of this very file goes: a link the user made stays.
-void retire_undated_name(const fs::path& undated, const fs::path& src) {
+void retire_undated_name(const fs::path& undated, const platform::FileId& src_id) {
   std::error_code ec;
+  if (platform::file_id(undated, ec) != src_id) return;
   const std::optional<platform::NameStatus> status = platform::name_status(undated, ec);
-  if (!status || status->link != platform::LinkKind::none || !platform::same_file(undated, src)) return;
-  fs::remove(undated);
-}
-
-bool name_free(const fs::path& p) {
-  std::error_code ec;
-  return fs::status(p, ec).type() == fs::file_type::not_found;  // a dangling link counts as free
+  if (status && status->link == platform::LinkKind::none) fs::remove(undated);
 }
 
 struct FreeName {
@@ -33,13 +28,16 @@ struct FreeName {
   bool already = false;  // the name already shows the file
 };
 
-// The first of the placed name and its collision names that is free or already shows the file.
-std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src, const std::string& placed_name,
-                                  std::string_view tag) {
+// The first of the placed name and its collision names that is free (a dangling link counts as
+// free) or already shows the file.
+std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src, const platform::FileId& src_id,
+                                  const std::string& placed_name, std::string_view tag) {
   for (int i = 0; i <= COLLISION_NAMES; ++i) {
     fs::path candidate = folder / platform::from_utf8(i == 0 ? placed_name : collision_name(placed_name, tag, i));
-    if (name_free(candidate)) return FreeName{std::move(candidate), false};
-    if (already_placed(candidate, src)) return FreeName{std::move(candidate), true};
+    std::error_code ec;
+    const std::optional<platform::FileId> id = platform::file_id(candidate, ec);
+    if (!id && !ec) return FreeName{std::move(candidate), false};
+    if (id && (*id == src_id || placed_copy(candidate, src))) return FreeName{std::move(candidate), true};
   }
   return std::nullopt;
 }
@@ -50,11 +48,17 @@ std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std:
                               std::string_view prefix, TargetFolders& folders) {
   const std::optional<fs::path> folder = folders.open(dst_dir);
   if (!folder) return std::nullopt;
+  std::error_code ec;
+  const std::optional<platform::FileId> src_id = platform::file_id(src, ec);
+  if (!src_id) {
+    if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    throw fs::filesystem_error("cannot read the cached file", src, ec);
+  }
   const fs::path base = src.filename();
-  if (!prefix.empty()) retire_undated_name(*folder / base, src);
+  if (!prefix.empty()) retire_undated_name(*folder / base, *src_id);
   const std::string placed_name = std::string(prefix) + platform::utf8(base);
   for (;;) {
-    std::optional<FreeName> name = find_name(*folder, src, placed_name, tag);
+    std::optional<FreeName> name = find_name(*folder, src, *src_id, placed_name, tag);
     if (!name) return std::nullopt;
     if (name->already || link_or_copy(src, name->path) == PutOutcome::placed) return std::move(name->path);
   }

@@ -32,42 +32,51 @@ Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const Cap
                      PlacedSet* placed)
     : cache_(std::move(cache)), dates_(dates), date_prefix_(date_prefix), placed_(placed), folders_(std::move(out_root)) {}
 
-std::optional<fs::path> Placement::cached(std::string_view rel) const {
-  std::optional<fs::path> src = safe_cache_path(cache_, rel);
+std::optional<fs::path> Placement::cached(std::string_view rel) {
+  std::optional<fs::path> src = cache_.path(rel);
   std::error_code ec;
   if (!src || !fs::exists(*src, ec)) return std::nullopt;
   return src;
 }
 
+const Placement::Sources& Placement::sources(std::string_view rel, const std::optional<double>& ts) {
+  auto [it, fresh] = sources_.try_emplace(std::string(rel));
+  if (!fresh) return it->second;
+  Sources& found = it->second;
+  found.file = cached(rel);
+  if (!found.file) return found;
+  if (const std::optional<std::string_view> stem = live_photo_stem(rel)) {
+    for (const char* ext : {".MOV", ".mov"}) {
+      if ((found.movie = cached(std::string(*stem) + ext))) break;
+    }
+  }
+  // Every placed name shares the cached file's times, so once a run is enough.
+  if (ts) {
+    platform::set_file_times(*found.file, *ts);
+    if (found.movie) platform::set_file_times(*found.movie, *ts);
+  }
+  return found;
+}
+
 std::optional<fs::path> Placement::place_cached(const fs::path& src, const fs::path& dst_dir,
-                                                const std::optional<double>& ts, std::string_view prefix,
-                                                std::string_view tag) {
-  if (ts) platform::set_file_times(src, *ts);
+                                                std::string_view prefix, std::string_view tag) {
   std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_);
   if (placed && placed_) placed_->insert(_pkey(*placed));
   return placed;
 }
 
 bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
-  const std::optional<fs::path> src = cached(rel);
-  if (!src) return false;
   std::optional<double> ts;
   if (dates_) {
     const auto it = dates_->find(rel);
     if (it != dates_->end()) ts = it->second;
   }
+  const Sources& src = sources(rel, ts);
+  if (!src.file) return false;
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
   const std::string tag = collision_tag(rel);
-  const bool photo_placed = place_cached(*src, dst_dir, ts, prefix, tag).has_value();
-
-  if (const std::optional<std::string_view> stem = live_photo_stem(rel)) {
-    for (const char* ext : {".MOV", ".mov"}) {
-      if (const std::optional<fs::path> movie = cached(std::string(*stem) + ext)) {
-        place_cached(*movie, dst_dir, ts, prefix, tag);
-        break;
-      }
-    }
-  }
+  const bool photo_placed = place_cached(*src.file, dst_dir, prefix, tag).has_value();
+  if (src.movie) place_cached(*src.movie, dst_dir, prefix, tag);
   return photo_placed;
 }
 

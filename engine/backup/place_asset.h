@@ -14,16 +14,19 @@
 //   ...
 //   prune(out, ..., placed, ...);
 //
-// The Placement keeps each target folder's link-guard verdict (and creates the folder) once for
-// its life, so the guards walk a folder's path once, not once per file; a refused folder still
-// logs its line for every file. `dates` and `placed` must outlive it. Costs per pair: a few status
-// reads of the source and the target name, the file-time update and one hard link; hashed
-// lookups only. Memory: the placed set (one key per placed name) and one verdict per folder.
+// The Placement keeps, for its life, each target folder's link-guard verdict (the folder is
+// judged and created once, not once per file; a refused folder still logs its line for every
+// file) and each AssetPath's cached file and Live Photo movie (guarded, found and stamped with the
+// capture time once, however many folders show it). `dates` and `placed` must outlive it. Per
+// pair it then costs a few status reads of the target names and one hard link, with hashed
+// lookups only. Memory: the placed set, one entry per AssetPath and one per folder.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/backup/path_guards.h"
 #include "engine/backup/placed_set.h"
 #include "engine/backup/target_folders.h"
 
@@ -55,17 +58,23 @@ class Placement {
 
  private:
   // The cached file of an AssetPath, when the cache guard lets it through and it exists.
-  std::optional<std::filesystem::path> cached(std::string_view rel) const;
+  std::optional<std::filesystem::path> cached(std::string_view rel);
+  // The cached file of `rel` and its Live Photo movie, looked up (and their times set) on the
+  // first call for `rel` and kept for the life of the Placement.
+  struct Sources {
+    std::optional<std::filesystem::path> file, movie;
+  };
+  const Sources& sources(std::string_view rel, const std::optional<double>& ts);
   std::optional<std::filesystem::path> place_cached(const std::filesystem::path& src,
-                                                    const std::filesystem::path& dst_dir,
-                                                    const std::optional<double>& ts, std::string_view prefix,
+                                                    const std::filesystem::path& dst_dir, std::string_view prefix,
                                                     std::string_view tag);
 
-  std::filesystem::path cache_;
+  CacheGuard cache_;
   const CaptureDates* dates_;
   bool date_prefix_;
   PlacedSet* placed_;
   TargetFolders folders_;
+  std::unordered_map<std::string, Sources> sources_;  // by AssetPath
 };
 
 // One placement with nothing kept between calls; the same rules as Placement::place_asset.

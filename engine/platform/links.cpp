@@ -50,13 +50,17 @@ bool leads_to_directory(const fs::path& p) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool same_file(const fs::path& a, const fs::path& b) {
-  const win32::FileHandle ha = win32::open_for_attributes(a, true);
-  const win32::FileHandle hb = win32::open_for_attributes(b, true);
-  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  return ha.valid() && hb.valid() && GetFileInformationByHandle(ha.get(), &ia) &&
-         GetFileInformationByHandle(hb.get(), &ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+std::optional<FileId> file_id(const fs::path& p, std::error_code& ec) {
+  ec.clear();
+  const win32::FileHandle h = win32::open_for_attributes(p, true);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND)
+      ec.assign(static_cast<int>(err), std::system_category());
+    return std::nullopt;
+  }
+  return FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 #else
@@ -77,11 +81,25 @@ bool leads_to_directory(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-bool same_file(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
+std::optional<FileId> file_id(const fs::path& p, std::error_code& ec) {
+  ec.clear();
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err != ENOENT) ec.assign(err, std::generic_category());
+    return std::nullopt;
+  }
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 #endif
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const std::optional<FileId> ia = file_id(a, ec);
+  if (!ia) return false;
+  const std::optional<FileId> ib = file_id(b, ec);
+  return ib && *ia == *ib;
+}
 
 }  // namespace ae::platform

@@ -36,6 +36,17 @@ std::optional<NameStatus> name_status(const std::filesystem::path& p, std::error
 // Whether the path leads to a directory, following links and junctions. Errors count as false.
 bool leads_to_directory(const std::filesystem::path& p);
 
+// The identity of a file: its device (volume) and its file number there.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// The identity of the file that a name leads to, following links. Empty with `ec` clear when
+// nothing exists there (a dangling link included); empty with `ec` set when it cannot be read.
+std::optional<FileId> file_id(const std::filesystem::path& p, std::error_code& ec);
+
 // Whether two names are one file (the same device and file number), following links. Errors,
 // a missing name included, count as false.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
