@@ -88,6 +88,23 @@ TEST_F(Confinement, LinkInsideTheCacheThatLeadsOutIsRefused) {
   EXPECT_EQ(safe_cache_path(cache, "alias/new.jpg"), cache / "alias" / "new.jpg");
 }
 
+// One guard for many files, as placement keeps it: what it remembers of a folder never lets a
+// file that is itself a link out, nor a link-free file in a folder that leads out.
+TEST_F(Confinement, AGuardKeptForManyFilesJudgesEachLikeTheOneShotGuard) {
+  test::write_file(cache / "own" / "a.jpg", "a");
+  test::write_file(outside / "secret.jpg", "x");
+  fs::create_symlink(outside / "secret.jpg", cache / "own" / "b.jpg");
+  fs::create_symlink(cache / "own" / "a.jpg", cache / "own" / "c.jpg");
+  fs::create_directory_symlink(outside, cache / "DCIM");
+  CacheGuard guard(cache);
+  for (const std::string rel : {"own/a.jpg", "own/b.jpg", "own/c.jpg", "own/missing.jpg", "DCIM/x.jpg",
+                                "DCIM/secret.jpg", "own/a.jpg", "own/b.jpg", "../outside/secret.jpg"})
+    EXPECT_EQ(guard.path(rel), safe_cache_path(cache, rel)) << rel;
+  EXPECT_EQ(guard.path("own/b.jpg"), std::nullopt);
+  EXPECT_EQ(guard.path("DCIM/x.jpg"), std::nullopt);
+  EXPECT_EQ(guard.path("own/c.jpg"), cache / "own" / "c.jpg");
+}
+
 TEST_F(Confinement, CacheThatIsItselfALinkIsAccepted) {
   const fs::path linked_cache = tmp / "cache_link";
   fs::create_directory_symlink(outside, linked_cache);
