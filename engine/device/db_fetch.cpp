@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<const char*, 2> DB_CANDIDATES = {"PhotoData/Photos.sqlite", "PhotoData/PhotoData/Photos.sqlite"};
 constexpr std::array<const char*, 3> SET_MEMBERS = {"", "-wal", "-shm"};
 constexpr double MIB = 1048576.0;
 

@@ -1,12 +1,17 @@
 #pragma once
 // Fetching the Photos database set from the phone into the application data directory, with
 // resume from partial files.
+#include <array>
 #include <filesystem>
 #include <string>
 
 #include "engine/device/device_services.h"
 
 namespace ae {
+
+// Where the phone keeps its Photos database, in the order they are tried.
+inline constexpr std::array<const char*, 2> DB_CANDIDATES = {"PhotoData/Photos.sqlite",
+                                                            "PhotoData/PhotoData/Photos.sqlite"};
 
 // Files above this size show a progress line, "db" progress and their closing time.
 inline constexpr std::uint64_t LARGE_FILE = 20971520;

@@ -1,0 +1,149 @@
+#include "window/job.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/frame/channels.h"
+#include "engine/frame/errors.h"
+
+namespace ae::gui {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a drain handed over, as short texts: "t:..." "p:<done>" "e:<kind>" "d:<status>".
+std::vector<std::string> drained(MessageQueue& q, std::chrono::milliseconds budget = 1000ms) {
+  std::vector<std::string> seen;
+  q.drain(
+      [&seen](const UiMessage& m) {
+        if (const auto* t = std::get_if<TextItem>(&m)) seen.push_back("t:" + t->text);
+        if (const auto* p = std::get_if<ProgressItem>(&m)) seen.push_back("p:" + std::to_string(p->done));
+        if (const auto* e = std::get_if<EventItem>(&m)) seen.push_back("e:" + e->kind);
+        if (const auto* d = std::get_if<DoneItem>(&m)) {
+          seen.push_back("d:" + d->status + (d->ok ? "+ok" : "") + (d->open_out ? "+open" : ""));
+        }
+      },
+      budget);
+  return seen;
+}
+
+ProgressItem progress(std::uint64_t done) { return {"download", done, 10, 0, 0, "f"}; }
+
+TEST(MessageQueue, KeepsOrderAndKeepsOnlyTheLastOfConsecutiveProgress) {
+  MessageQueue q;
+  q.post(TextItem{"a"});
+  q.post(progress(1));
+  q.post(progress(2));
+  q.post(progress(3));
+  q.post(EventItem{"counts", "{}", {}});
+  q.post(progress(4));
+  q.post(DoneItem{"end", true, false});
+  EXPECT_EQ(drained(q), (std::vector<std::string>{"t:a", "p:3", "e:counts", "p:4", "d:end+ok"}));
+  EXPECT_TRUE(drained(q).empty());
+}
+
+TEST(MessageQueue, TakesOnlyWhatWasThereWhenItBegan) {
+  MessageQueue q;
+  q.post(TextItem{"1"});
+  q.post(TextItem{"2"});
+  std::vector<std::string> seen;
+  q.drain(
+      [&](const UiMessage& m) {
+        seen.push_back(std::get<TextItem>(m).text);
+        q.post(TextItem{"posted while draining"});  // a producer faster than the window
+      },
+      1000ms);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(drained(q).size(), 2u);
+}
+
+TEST(MessageQueue, StopsAtTheBudgetAndResumesInOrder) {
+  MessageQueue q;
+  for (int i = 0; i < 5; ++i) q.post(TextItem{std::to_string(i)});
+  // A spent budget still handles one item, so every drain makes progress.
+  EXPECT_EQ(drained(q, 0ms), (std::vector<std::string>{"t:0"}));
+  q.post(TextItem{"later"});
+  EXPECT_EQ(drained(q), (std::vector<std::string>{"t:1", "t:2", "t:3", "t:4"}));
+  EXPECT_EQ(drained(q), (std::vector<std::string>{"t:later"}));
+}
+
+TEST(MessageQueue, ChannelsPostTheEnginesItems) {
+  MessageQueue q;
+  install_channels(q);
+  log("line");
+  log("\r   12/40", "");
+  _event("counts", "{\"items\": 3}");
+  _progress("download", 7, 10, 1, 2, "IMG_1.HEIC");
+  EXPECT_EQ(drained(q), (std::vector<std::string>{"t:line\n", "t:\r   12/40", "e:counts", "p:7"}));
+  set_logger(default_log);
+  set_event_handler(nullptr);
+  set_progress_handler(nullptr);
+}
+
+struct Foreign {};
+
+TEST(RunJob, EachEndingPostsItsTextAndDoneLast) {
+  const EndTexts texts{"finished", "stopped log\n", "stopped", "local io", "lost", "aborted", "error", true};
+  struct Case {
+    const char* name;
+    std::function<void()> job;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"normal", [] { log("work"); }, {"t:work\n", "d:finished+ok+open"}},
+      {"cancelled", [] { throw Cancelled(); }, {"t:stopped log\n", "d:stopped"}},
+      {"local io", [] { throw LocalIOError("disk full", 28); }, {"t:\n💾 disk full\n", "d:local io"}},
+      {"lost", [] { throw ConnectionLost("gone"); }, {"t:\n🔌 gone\n", "d:lost"}},
+      {"aborted marked", [] { throw RunAborted("❌ no phone"); }, {"t:\n❌ no phone\n", "d:aborted"}},
+      {"aborted warned", [] { throw RunAborted("⚠ old iOS"); }, {"t:\n⚠ old iOS\n", "d:aborted"}},
+      {"aborted plain", [] { throw RunAborted("no folder"); }, {"t:\n⚠ no folder\n", "d:aborted"}},
+  };
+  MessageQueue q;
+  install_channels(q);
+  for (const auto& c : cases) {
+    run_job(c.job, texts, q);
+    EXPECT_EQ(drained(q), c.items) << c.name;
+  }
+  set_logger(default_log);
+}
+
+TEST(RunJob, OtherErrorsAndForeignThrowsEndAsErrors) {
+  const EndTexts texts{"finished", "", "stopped", "local io", "lost", "aborted", "error", false};
+  const std::function<void()> jobs[] = {[] { throw std::runtime_error("boom"); }, [] { throw Foreign{}; },
+                                        [] { throw 42; }};
+  MessageQueue q;
+  for (const auto& job : jobs) {
+    run_job(job, texts, q);
+    const auto items = drained(q);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[0].starts_with("t:\n❌ ")) << items[0];
+    EXPECT_EQ(items[1], "d:error");
+  }
+  run_job([] { throw std::runtime_error("boom"); }, texts, q);
+  EXPECT_TRUE(drained(q)[0].starts_with("t:\n❌ boom\n")) << "the message comes first";
+}
+
+TEST(Worker, RunsUntilTheDoneItemIsHandled) {
+  MessageQueue q;
+  Worker w;
+  EXPECT_FALSE(w.running());
+  EndTexts texts;
+  texts.finished_status = "finished";
+  w.start([] {}, texts, q);
+  EXPECT_TRUE(w.running());
+  // The thread may long be over; the job still runs until its done item is handled.
+  std::vector<std::string> items;
+  while (items.empty()) {
+    items = drained(q);
+    EXPECT_TRUE(w.running());
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"d:finished+ok"}));
+  w.finished();
+  EXPECT_FALSE(w.running());
+}
+
+}  // namespace
+}  // namespace ae::gui

@@ -1,0 +1,112 @@
+#include "window/job.h"
+
+#include <exception>
+#include <typeinfo>
+
+#include "engine/frame/channels.h"
+#include "engine/frame/errors.h"
+
+namespace ae::gui {
+
+void MessageQueue::post(UiMessage message) {
+  const std::lock_guard lock(mutex_);
+  incoming_.push_back(std::move(message));
+}
+
+bool MessageQueue::drain(const std::function<void(const UiMessage&)>& handle, std::chrono::milliseconds budget) {
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  if (backlog_.empty()) {
+    const std::lock_guard lock(mutex_);
+    backlog_.swap(incoming_);
+  }
+  while (!backlog_.empty()) {
+    UiMessage item = std::move(backlog_.front());
+    backlog_.pop_front();
+    const bool superseded = std::holds_alternative<ProgressItem>(item) && !backlog_.empty() &&
+                            std::holds_alternative<ProgressItem>(backlog_.front());
+    if (superseded) continue;
+    handle(item);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  return !backlog_.empty();
+}
+
+void install_channels(MessageQueue& queue) {
+  set_logger([&queue](const std::string& text, const std::string& end) { queue.post(TextItem{text + end}); });
+  set_event_handler([&queue](const std::string& kind, const std::string& message) {
+    queue.post(EventItem{kind, message, {}});
+  });
+  set_progress_handler([&queue](const std::string& phase, std::uint64_t done, std::uint64_t total,
+                                std::uint64_t done_bytes, std::uint64_t total_bytes, const std::string& name) {
+    queue.post(ProgressItem{phase, done, total, done_bytes, total_bytes, name});
+  });
+}
+
+namespace {
+
+bool starts_with_mark(const std::string& message) {
+  return message.starts_with("❌") || message.starts_with("⚠");
+}
+
+// The ending's log text and done item; nothing here may throw past the worker.
+DoneItem ending(const EndTexts& texts, MessageQueue& queue) {
+  try {
+    throw;
+  } catch (const Cancelled&) {
+    queue.post(TextItem{texts.stopped_log});
+    return {texts.stopped_status, false, false};
+  } catch (const RunAborted& e) {
+    const std::string& m = e.message();
+    queue.post(TextItem{starts_with_mark(m) ? "\n" + m + "\n" : "\n⚠ " + m + "\n"});
+    return {texts.aborted_status, false, false};
+  } catch (const LocalIOError& e) {
+    queue.post(TextItem{std::string("\n💾 ") + e.what() + "\n"});
+    return {texts.local_io_status, false, false};
+  } catch (const ConnectionLost& e) {
+    queue.post(TextItem{std::string("\n🔌 ") + e.what() + "\n"});
+    return {texts.lost_status, false, false};
+  } catch (const std::exception& e) {
+    queue.post(TextItem{std::string("\n❌ ") + e.what() + "\n" + "   (" + typeid(e).name() + ")\n"});
+    return {texts.error_status, false, false};
+  } catch (const RunStop& e) {
+    queue.post(TextItem{"\n❌ " + e.message() + "\n   (" + typeid(e).name() + ")\n"});
+    return {texts.error_status, false, false};
+  } catch (...) {
+    queue.post(TextItem{"\n❌ unknown error\n   (not a standard exception)\n"});
+    return {texts.error_status, false, false};
+  }
+}
+
+}  // namespace
+
+void run_job(const std::function<void()>& job, const EndTexts& texts, MessageQueue& queue) {
+  DoneItem done{texts.error_status, false, false};
+  try {
+    job();
+    done = {texts.finished_status, true, texts.open_out_on_success};
+  } catch (...) {
+    try {
+      done = ending(texts, queue);
+    } catch (...) {
+      // Even a failure to post the ending's text must not lose the done item.
+    }
+  }
+  queue.post(std::move(done));
+}
+
+Worker::~Worker() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void Worker::start(std::function<void()> job, EndTexts texts, MessageQueue& queue) {
+  if (thread_.joinable()) thread_.join();
+  running_ = true;
+  thread_ = std::thread([job = std::move(job), texts = std::move(texts), &queue] { run_job(job, texts, queue); });
+}
+
+void Worker::finished() {
+  if (thread_.joinable()) thread_.join();
+  running_ = false;
+}
+
+}  // namespace ae::gui
