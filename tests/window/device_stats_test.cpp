@@ -1,0 +1,33 @@
+#include "window/device_stats.h"
+
+#include <gtest/gtest.h>
+
+namespace ae::gui {
+namespace {
+
+using Stats = std::vector<std::pair<std::string, std::string>>;
+
+TEST(DeviceStats, CountsMergeAndBuildTheStatisticsInOrder) {
+  DevCounts counts;
+  merge_counts(counts, R"({"items": 12345, "albums": 7})");
+  EXPECT_EQ(device_stats(counts, "en"), (Stats{{"Photos & videos", "12,345"}, {"Albums", "7"}}));
+  merge_counts(counts, R"({"bytes": 3221225472})");  // the listing adds the size, the rest stays
+  EXPECT_EQ(device_stats(counts, "ja"), (Stats{{"写真・動画", "12,345"}, {"アルバム", "7"}, {"GB", "3.0"}}));
+}
+
+TEST(DeviceStats, UnreadableCountsChangeNothing) {
+  const char* messages[] = {"not json", "[1, 2]", R"({"items": -3})", R"({"items": 2.5})", R"({"items": "9"})",
+                            R"({"items": null})", R"({"items": 0})"};
+  for (const char* message : messages) {
+    DevCounts counts;
+    counts.items = 5;
+    merge_counts(counts, message);
+    EXPECT_EQ(counts.items, std::string_view(message) == R"({"items": 0})" ? 0 : 5) << message;
+  }
+  DevCounts zero;
+  merge_counts(zero, R"({"items": 0, "albums": 0, "bytes": 0})");
+  EXPECT_TRUE(device_stats(zero, "en").empty());
+}
+
+}  // namespace
+}  // namespace ae::gui
