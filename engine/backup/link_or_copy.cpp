@@ -1,5 +1,6 @@
 #include "engine/backup/link_or_copy.h"
 
+#include <string>
 #include <system_error>
 
 #include "engine/frame/random_id.h"
@@ -22,23 +23,31 @@ bool dangling_link(const fs::path& p) {
 enum class Replace { nothing, dangling_link };
 
 PutOutcome copy_through_temporary(const fs::path& src, const fs::path& target, Replace replace) {
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + text + ".copying".
+  std::string suffix = ".";
+  suffix += random_uuid_hex();
+  suffix += ".copying";
   fs::path temporary = target;
-  temporary += "." + random_uuid_hex() + ".copying";
+  temporary += suffix;
+  bool put = false;
   try {
     platform::copy_new_file(src, temporary);
     if (replace == Replace::dangling_link) {
       platform::rename_over(temporary, target);
-      return PutOutcome::placed;
+      put = true;
+    } else {
+      put = platform::rename_no_replace(temporary, target);
     }
-    if (platform::rename_no_replace(temporary, target)) return PutOutcome::placed;
   } catch (...) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
     throw;
   }
-  std::error_code ignored;
-  fs::remove(temporary, ignored);
-  return PutOutcome::name_taken;
+  if (!put) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);  // a name appeared under the target meanwhile
+  }
+  return put ? PutOutcome::placed : PutOutcome::name_taken;
 }
 
 }  // namespace
