@@ -1,5 +1,7 @@
 #include "engine/run/backup_folders.h"
 
+#include "engine/backup/check_hardlink.h"
+#include "engine/backup/hide_folder.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
@@ -19,11 +21,16 @@ BackupFolders backup_folders(const RunOptions& options) {
 
 void prepare_backup_folders(const BackupFolders& folders, const RunOptions& options, bool downloads) {
   if (!downloads) require_cache_folder(folders);
+  std::error_code ec;
+  const bool is_new = !fs::exists(fs::symlink_status(folders.cache, ec));  // a dangling link exists
   fs::create_directories(folders.cache);
-  (void)options;
+  // Only the folder itself, and only a default one this run created: a cached file shares its
+  // attributes with every album's name of the photo.
+  if (is_new && !options.cache) _hide_folder_only(folders.cache);
   if (platform::drive_part(folders.out) != platform::drive_part(folders.cache))
     log(t("   ⚠ 出力先とキャッシュが別ドライブ: ハードリンク不可のためコピーになり容量を余分に使います",
           "   ⚠ Destination and cache are on different drives: hard links are impossible, files will be copied"));
+  check_hardlink(folders.cache, folders.out);
 }
 
 void require_cache_folder(const BackupFolders& folders) {
