@@ -7,7 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build"
 b="$root/build/bench"
 for bench in library/library_bench devsim/devsim_throughput device/db_fetch_bench \
-             download/download_pass_bench download/rescan_bench backup/placement_bench; do
+             download/download_pass_bench download/rescan_bench backup/placement_bench \
+             backup/rerun_bench; do
   echo "== ${bench#*/}"
   "$b/$bench"
 done

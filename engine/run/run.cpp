@@ -8,6 +8,7 @@
 #include "engine/run/album_review.h"
 #include "engine/run/backup_folders.h"
 #include "engine/run/download_phase.h"
+#include "engine/run/organize_phase.h"
 #include "engine/run/run_locks.h"
 
 namespace ae {
@@ -57,11 +58,7 @@ void run(const RunOptions& options) {
   prepare_backup_folders(*folders, options, downloads(options));
   const std::size_t failed = download_phase(options, session, *folders, review);
   release_phone(options, session);
-  require_cache_folder(*folders);
-  throw RunAborted(t("このバージョンはまだアルバム別に振り分けられません（写真はキャッシュに取得済み: " + std::to_string(failed) +
-                         " 件失敗）。",
-                     "This version cannot organize the albums yet (the photos are in the cache; " +
-                         std::to_string(failed) + " failed)."));
+  organize_phase(options, *folders, review, failed);
 }
 
 }  // namespace ae

@@ -1,0 +1,175 @@
+#include "engine/run/organize_phase.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/backup/current_albums.h"
+#include "engine/backup/failed_placements.h"
+#include "engine/backup/place_asset.h"
+#include "engine/backup/placed_set.h"
+#include "engine/backup/prune.h"
+#include "engine/backup/reconcile.h"
+#include "engine/backup/state_file.h"
+#include "engine/frame/cancel.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/names.h"
+#include "engine/platform/paths.h"
+#include "engine/run/media_selection.h"
+
+namespace ae {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr std::size_t PROGRESS_EVERY = 200;
+constexpr std::size_t COUNTER_EVERY = 2000;
+
+// What the placements of one run share.
+struct Placing {
+  Placing(const RunOptions& options, const BackupFolders& f, const AlbumIndex& i)
+      : folders(f), index(i), placement(f.cache, f.out, &i.dates, !options.no_date_prefix, &placed) {}
+
+  const BackupFolders& folders;
+  const AlbumIndex& index;
+  PlacedSet placed;
+  FailedPlacements failed;  // their names are spared by the prune
+  Placement placement;
+  std::size_t missing = 0;
+
+  bool place(const std::string& item, const fs::path& folder) {
+    if (placement.place_asset(item, folder)) return true;
+    failed.add(folder, item);
+    return false;
+  }
+  std::optional<double> capture_time(const std::string& item) const {
+    const auto it = index.dates.find(item);
+    return it == index.dates.end() ? std::nullopt : std::optional(it->second);
+  }
+};
+
+void album_counter(std::size_t n, std::size_t total, const char* end) {
+  const std::string count = std::to_string(n) + "/" + std::to_string(total);
+  log(t("\r   アルバム振り分け " + count, "\r   albums " + count), end);
+}
+
+void place_albums(Placing& p) {
+  std::size_t total = 0, n = 0;
+  for (const auto& [path, members] : p.index.albums) total += members.size();
+  for (const auto& [path, members] : p.index.albums) {
+    const fs::path folder = p.folders.out / platform::from_utf8(path);
+    for (const std::string& item : members) {
+      _check_cancel();
+      if (!p.place(item, folder)) ++p.missing;
+      ++n;
+      if (n % PROGRESS_EVERY == 0 || n == total)
+        _progress("organize", n, total, 0, 0, platform::utf8(platform::from_utf8(item).filename()));
+      if (n % COUNTER_EVERY == 0) album_counter(n, total, "");
+    }
+  }
+  album_counter(n, total, "\n");
+}
+
+std::set<fs::path> place_unsorted(Placing& p, const std::vector<std::string>& unsorted) {
+  std::set<fs::path> dirs;
+  const fs::path root = p.folders.out / platform::from_utf8(sp("unsorted"));
+  for (const std::string& item : unsorted) {
+    _check_cancel();
+    const fs::path folder = root / date_folder(p.capture_time(item));
+    dirs.insert(folder);
+    if (!p.place(item, folder)) ++p.missing;
+  }
+  return dirs;
+}
+
+std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_view>& wanted) {
+  std::set<fs::path> dirs;
+  if (wanted.empty()) return dirs;
+  const std::string root_name = sp("media");
+  const fs::path root = p.folders.out / platform::from_utf8(root_name);
+  std::size_t organized = 0;
+  for (const std::string& item : p.index.all_files) {
+    _check_cancel();
+    const auto types = p.index.media.find(item);
+    if (types == p.index.media.end()) continue;
+    bool any = false;
+    for (const std::string_view type : types->second) {
+      if (std::ranges::find(wanted, type) == wanted.end()) continue;
+      const fs::path folder = root / platform::from_utf8(safe(media_name(type))) / date_folder(p.capture_time(item));
+      dirs.insert(folder);
+      any = p.place(item, folder) || any;
+    }
+    if (any) ++organized;
+  }
+  std::string names;
+  for (const std::string_view type : wanted) names += (names.empty() ? "" : ", ") + media_name(type);
+  const std::string n = std::to_string(organized);
+  log(t("   🏷 メディアタイプ別: " + n + " 個を " + root_name + " に整理（" + names + "）",
+        "   🏷 By media type: " + n + " items organized into " + root_name + " (" + names + ")"));
+  return dirs;
+}
+
+// Album folders, the unsorted and media-type folders used in this run (each in code-point
+// order), then the tree roots that an earlier layout may have filled directly.
+std::vector<fs::path> managed_folders(const Placing& p, const std::set<fs::path>& unsorted_dirs,
+                                      const std::set<fs::path>& media_dirs) {
+  std::vector<fs::path> managed;
+  for (const auto& [path, members] : p.index.albums) managed.push_back(p.folders.out / platform::from_utf8(path));
+  const auto by_code_point = [](const std::set<fs::path>& dirs) {
+    std::vector<fs::path> sorted(dirs.begin(), dirs.end());
+    std::ranges::sort(sorted, {}, [](const fs::path& d) { return platform::utf8(d); });
+    return sorted;
+  };
+  std::ranges::copy(by_code_point(unsorted_dirs), std::back_inserter(managed));
+  std::ranges::copy(by_code_point(media_dirs), std::back_inserter(managed));
+  const fs::path media_root = p.folders.out / platform::from_utf8(sp("media"));
+  std::vector<fs::path> legacy = {p.folders.out / platform::from_utf8(sp("unsorted")), media_root};
+  for (const std::string_view type : MEDIA_TYPES) legacy.push_back(media_root / platform::from_utf8(safe(media_name(type))));
+  std::error_code ec;
+  for (const fs::path& d : legacy)
+    if (fs::is_directory(fs::symlink_status(d, ec))) managed.push_back(d);
+  return managed;
+}
+
+void log_summary(std::size_t missing, std::size_t failed) {
+  if (missing == 0) return;
+  const std::string m = std::to_string(missing), f = std::to_string(failed);
+  if (failed > 0) {
+    log(t("   ※ " + m + " 個がまだ揃っていません。うち " + f + " 件はダウンロードに失敗しています（保存先の切断など）。",
+          "   ※ " + m + " files are missing; " + f + " of them failed to download (e.g. the destination went offline)."));
+    log(t("     原因を解消してから、もう一度実行してください。失敗した分だけ再取得します。",
+          "     Fix the cause and run again; only the failed files are fetched."));
+  } else {
+    log(t("   ※ " + m + " 個は実体が見つかりませんでした（iPhoneの『ストレージを最適化』で本体に無い可能性）。",
+          "   ※ " + m + " files were not found on the device (probably iCloud-optimized)."));
+    log(t("     設定→写真→『オリジナルをダウンロード』にして時間を置き、もう一度実行してください。",
+          "     Set Settings → Photos → \"Download and Keep Originals\", wait, then run again."));
+  }
+}
+
+}  // namespace
+
+void organize_phase(const RunOptions& options, const BackupFolders& folders, const ReviewResult& review,
+                    std::size_t failed_downloads) {
+  const fs::path& out = folders.out;
+  require_cache_folder(folders);
+  log(t("[4/4] アルバム別に振り分け中 → ", "[4/4] Organizing into album folders → ") + platform::utf8(out));
+  const AlbumIndex& index = review.index;
+  const CurrentAlbums albums = current_albums(index);
+  StateRecord prev = load_state(out);
+  reconcile(out, albums, prev);
+
+  Placing p(options, folders, index);
+  place_albums(p);
+  const auto unsorted_dirs = place_unsorted(p, review.unsorted);
+  const auto media_dirs = place_media_types(p, wanted_media_types(options.media_types));
+
+  std::vector<std::string> dropped;
+  if (options.prune) dropped = prune(out, albums, prev, p.placed, p.failed, managed_folders(p, unsorted_dirs, media_dirs));
+  save_state(out, albums, prev, dropped);
+  log(t("\n✅ 完了  → ", "\n✅ Done  → ") + platform::utf8(out));
+  log_summary(p.missing, failed_downloads);
+}
+
+}  // namespace ae

@@ -1,0 +1,131 @@
+#include "tests/backup_run/backup_fixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/library/parse_albums.h"
+#include "tests/support/capture.h"
+
+namespace ae::test {
+namespace fs = std::filesystem;
+
+Tree snapshot(const fs::path& root) {
+  struct Entry {
+    std::string rel;
+    struct stat st;
+  };
+  std::vector<Entry> entries;
+  std::map<std::pair<dev_t, ino_t>, std::vector<std::string>> names;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    Entry e{fs::relative(it->path(), root).generic_string(), {}};
+    if (lstat(it->path().c_str(), &e.st) != 0) throw std::runtime_error("lstat " + it->path().string());
+    if (S_ISDIR(e.st.st_mode)) continue;
+    names[{e.st.st_dev, e.st.st_ino}].push_back(e.rel);
+    entries.push_back(std::move(e));
+  }
+  Tree tree;
+  for (const Entry& e : entries) {
+    const auto& group = names[{e.st.st_dev, e.st.st_ino}];
+    FileFacts f;
+    f.size = static_cast<std::uintmax_t>(e.st.st_size);
+    if (group.size() > 1) {
+      f.link_group = *std::ranges::min_element(group);
+      f.mtime_ns = e.st.st_mtim.tv_sec * 1000000000LL + e.st.st_mtim.tv_nsec;
+    }
+    tree[e.rel] = f;
+  }
+  return tree;
+}
+
+std::string tree_difference(const Tree& expected, const Tree& actual) {
+  std::ostringstream s;
+  for (const auto& [rel, f] : expected) {
+    const auto it = actual.find(rel);
+    if (it == actual.end()) s << "missing: " << rel << "\n";
+    else if (!(it->second == f))
+      s << "differs: " << rel << " size " << f.size << "/" << it->second.size << " group " << f.link_group << "/"
+        << it->second.link_group << " mtime " << f.mtime_ns << "/" << it->second.mtime_ns << "\n";
+  }
+  for (const auto& [rel, f] : actual)
+    if (!expected.contains(rel)) s << "extra: " << rel << "\n";
+  return s.str();
+}
+
+samplelib::Options BackupRunTest::small_phone() const {
+  samplelib::Options o;
+  o.items = 40;
+  o.albums = 22;
+  o.folders = 6;
+  return o;
+}
+
+void BackupRunTest::start_phone(const samplelib::Options& options) {
+  summary_ = samplelib::write_sample_phone(phone_, options);
+  start_devsim({SimPhone(phone_)});
+}
+
+namespace {
+std::vector<std::string> backup_args(const fs::path& out, const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {"--out", out.string()};
+  if (std::ranges::find(extra, "--lang") == extra.end()) args.insert(args.end(), {"--lang", "en"});
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+}  // namespace
+
+ProcessResult BackupRunTest::backup(const std::vector<std::string>& extra, const fs::path& out) {
+  return program_.run(backup_args(out.empty() ? out_ : out, extra));
+}
+
+std::unique_ptr<StartedProgram> BackupRunTest::start_backup(const std::vector<std::string>& extra,
+                                                            const fs::path& out) {
+  return program_.start(backup_args(out.empty() ? out_ : out, extra));
+}
+
+AlbumIndex BackupRunTest::read_library() const {
+  ChannelCapture quiet;  // the reader's lines belong to the program's runs, not to the test's
+  return parse_albums(phone_ / "PhotoData" / "Photos.sqlite");
+}
+
+const samplelib::ExpectedAlbum& BackupRunTest::album(std::string_view title) const {
+  const auto it = std::ranges::find(summary_.albums, title, &samplelib::ExpectedAlbum::title);
+  if (it == summary_.albums.end()) throw std::runtime_error("no album " + std::string(title));
+  return *it;
+}
+
+std::vector<std::string> BackupRunTest::on_phone(const samplelib::ExpectedAlbum& a) const {
+  std::vector<std::string> out;
+  for (const std::string& m : a.members)
+    if (fs::exists(phone_ / m)) out.push_back(m);
+  return out;
+}
+
+std::pair<dev_t, ino_t> BackupRunTest::identity(const fs::path& file) const {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return {0, 0};
+  return {st.st_dev, st.st_ino};
+}
+
+namespace {
+template <class Iterator>
+std::set<std::pair<dev_t, ino_t>> identities(const BackupRunTest& test, const fs::path& folder) {
+  std::set<std::pair<dev_t, ino_t>> ids;
+  std::error_code ec;
+  for (const auto& e : Iterator(folder, ec))
+    if (e.is_regular_file()) ids.insert(test.identity(e.path()));
+  return ids;
+}
+}  // namespace
+
+std::set<std::pair<dev_t, ino_t>> BackupRunTest::files_below(const fs::path& folder) const {
+  return identities<fs::recursive_directory_iterator>(*this, folder);
+}
+
+std::set<std::pair<dev_t, ino_t>> BackupRunTest::files_in(const fs::path& folder) const {
+  return identities<fs::directory_iterator>(*this, folder);
+}
+
+}  // namespace ae::test
