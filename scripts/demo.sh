@@ -30,14 +30,21 @@ echo "== no iPhone attached: backing up the simulated phone serving $sample into
 USBMUXD_SOCKET_ADDRESS="UNIX:$sockdir/mux" "$bin/engine/album_export" --out "$backup" "$@"
 
 echo
-echo "== the backup: every folder with the number of files in it =="
-(cd "$backup" && find . -mindepth 1 -type d ! -path './_cache_DCIM*' -print0 | sort -z |
+echo "== the backup: every folder that holds files, with their number =="
+(cd "$backup" && find . -mindepth 2 -type f ! -path './_cache_DCIM/*' -printf '%h\0' | sort -zu |
   while IFS= read -r -d '' d; do
-    printf '  %-48s %4d files\n' "${d#./}" "$(find "$d" -maxdepth 1 -type f | wc -l)"
+    printf '  %4d files  %s\n' "$(find "$d" -maxdepth 1 -type f | wc -l)" "${d#./}"
   done)
-photo=$(find "$backup/_cache_DCIM" -type f -links +2 -print -quit)
-if [ -n "$photo" ]; then
+
+# A photo with names in two album folders or more (the special trees and the cache not counted).
+albums_of() {
+  (cd "$backup" && find . -samefile "$1" -printf '%P\n' |
+    { grep -v -e '^_cache_DCIM/' -e '^_Unsorted/' -e '^_未分類/' -e '^_MediaTypes/' -e '^_メディアタイプ/' || true; })
+}
+while IFS= read -r -d '' photo; do
+  [ "$(albums_of "$photo" | wc -l)" -ge 2 ] || continue
   echo
-  echo "== one photo in several albums is one file: $(stat -c %h "$photo") names, inode $(stat -c %i "$photo"), $(stat -c %s "$photo") bytes once =="
+  echo "== a photo in several albums is one file: inode $(stat -c %i "$photo"), $(stat -c %s "$photo") bytes stored once, $(stat -c %h "$photo") names =="
   find "$backup" -samefile "$photo" -printf '  %P\n' | sort
-fi
+  break
+done < <(find "$backup/_cache_DCIM" -type f -links +2 -print0)
