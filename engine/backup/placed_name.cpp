@@ -37,7 +37,10 @@ std::string collision_name(std::string_view placed_name, std::string_view tag, i
   std::string name(stem);
   name += '_';
   name += tag;
-  if (i > 1) name += "_" + std::to_string(i);
+  if (i > 1) {
+    name += '_';
+    name += std::to_string(i);
+  }
   name += ext;
   return name;
 }
