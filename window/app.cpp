@@ -53,6 +53,7 @@ App::App(SettingsFile settings_file) : file_(std::move(settings_file)), st_(stat
   _build();
   _fit_to_screen();
   _log(S("intro"));
+  _install_jobs();
   if (!buttons.empty()) buttons[static_cast<std::size_t>(current_step(st_.step_done) - 1)]->setFocus();
 }
 
@@ -206,8 +207,12 @@ QPushButton* App::_step(QWidget* parent, int num, void (App::*cmd)()) {
   b->setMinimumWidth(0);
   b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   connect(b, &QPushButton::clicked, this, [this, b, cmd] {
-    // Button 3 turns into the Stop button while a job runs; the next change gives it its action.
-    if (b->property("look").toString() != "stop") (this->*cmd)();
+    // Button 3 turns into the Stop button while a job runs.
+    if (b->property("look").toString() == "stop") {
+      _do_cancel();
+    } else {
+      (this->*cmd)();
+    }
   });
   return b;
 }
@@ -451,7 +456,6 @@ void App::_show_idle_panel() {
 }
 
 void App::_enter_running_ui() {
-  running_ = true;
   set_look(p_phase, "fontRole", "h2");
   set_look(p_phase, "tone", "ink");
   running_part->show();
@@ -462,7 +466,6 @@ void App::_enter_running_ui() {
 }
 
 void App::_leave_running_ui() {
-  running_ = false;
   for (auto* b : buttons) b->setEnabled(true);
   b_run->setText(qtext(step_button_text(3, st_.lang)));
   _refresh_steps();
@@ -505,7 +508,9 @@ void App::_set_status(const QString& s, const char* tone) {
 }
 
 void App::_log(const QString& s) {
+  // Only a bare carriage return replaces the line: Windows error texts end in CR LF.
   QString piece = s;
+  piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QTextCursor cursor(text->document());
   cursor.movePosition(QTextCursor::End);
   const auto cr = piece.lastIndexOf('\r');
@@ -556,7 +561,7 @@ void App::_close_notice() {
 void App::_set_lang(const QString& value) {
   const std::string lang = value.startsWith(QStringLiteral("日本")) ? "ja" : "en";
   if (lang == st_.lang) return;
-  if (running_) {
+  if (worker_.running()) {
     _tell(S("busy"));
     _rebuild_lang_switch();
     return;
@@ -629,13 +634,9 @@ void App::_open_out() {
 
 void App::_show_about() { _tell(S("about_body"), S("about"), QStringLiteral("ℹ")); }
 
-void App::_do_probe() {
-  if (start_job_) start_job_(1);
-}
+void App::_do_probe() { _start(1); }
 
-void App::_do_list() {
-  if (start_job_) start_job_(2);
-}
+void App::_do_list() { _start(2); }
 
 void App::_do_run() {
   const QString out = qtext(st_.out_var).trimmed();
@@ -646,7 +647,7 @@ void App::_do_run() {
   if (!st_.options.skip_pull && !_ask_yes_no(S("confirm_run"))) return;
   st_.settings["out"] = utf8_of(out);
   _save_settings();
-  if (start_job_) start_job_(3);
+  _start(3);
 }
 
 }  // namespace ae::gui

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/album_export.h"
+#include "window/device_stats.h"
 #include "window/dialogs.h"
+#include "window/job.h"
 #include "window/settings.h"
 #include "window/texts.h"
 #include "window/window_state.h"
@@ -23,6 +26,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QCloseEvent;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -31,6 +35,9 @@ namespace ae::gui {
 class App : public QMainWindow {
  public:
   explicit App(SettingsFile settings_file);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   // The text of the key in the window's language.
   QString S(TextKey key) const;
@@ -74,9 +81,19 @@ class App : public QMainWindow {
   void _do_probe();
   void _do_list();
   void _do_run();
+  void _do_cancel();
 
-  // Starts the job of a step once its checks have passed; the worker installs it.
-  void set_job_starter(std::function<void(int step)> starter) { start_job_ = std::move(starter); }
+  // Jobs. The job function runs on the worker thread with the step and the options built when
+  // the step was started; tests replace the one that checks the phone or calls the engine.
+  using JobFunction = std::function<void(int step, const RunOptions& options, MessageQueue& queue)>;
+  void set_job_function(JobFunction job) { job_ = std::move(job); }
+  bool job_running() const { return worker_.running(); }
+  RunOptions _args(bool list_only) const;
+  void _start(int step);
+  void _drain();
+  void _finish(const QString& msg, bool ok);
+  void _on_progress(const ProgressItem& item);
+  void _on_event(const EventItem& item);
 
  private:
   void _build();
@@ -95,12 +112,26 @@ class App : public QMainWindow {
   void _scroll_to_bottom();
   void _save_settings() { file_.save(st_.settings); }
   void _fit_to_screen();
+  void _install_jobs();
+  void _handle(const UiMessage& message);
+  void _show_times();
+  void closeEvent(QCloseEvent* event) override;
 
   SettingsFile file_;
   WindowState st_;
-  bool running_ = false;
-  std::function<void(int)> start_job_;
   QPointer<QWidget> notice_;
+
+  // The running job, on the window thread.
+  MessageQueue q_;
+  Worker worker_;
+  JobFunction job_;
+  double run_started_ = 0;    // clock seconds at the job's start
+  double phase_started_ = 0;  // and at the start of its current phase
+  std::optional<ProgressItem> last_progress_;
+  std::optional<int> running_step_;
+  std::string resume_button_;
+  DevCounts dev_counts_;
+  std::optional<long long> last_total_;
 
   // Widgets of the current build; replaced by a language switch.
   QScrollArea* scroll = nullptr;

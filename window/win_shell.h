@@ -1,6 +1,13 @@
 #pragma once
 // The few Windows calls the window makes, kept apart from Qt so that the mingw check compiles
-// them. Nothing here on other systems.
+// them. Only keep_awake exists on other systems, where it does nothing.
+namespace ae::gui {
+
+// Keeps the PC from sleeping while a backup runs (on), or lets it sleep again (off).
+void keep_awake(bool on);
+
+}  // namespace ae::gui
+
 #ifdef _WIN32
 #include <string>
 

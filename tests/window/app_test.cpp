@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <thread>
 
+#include "engine/frame/cancel.h"
 #include "engine/frame/language.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/dialog_driver.h"
@@ -243,7 +245,10 @@ class AppTest : public QObject {
 
   void language_switch_refused_while_a_job_runs() {
     open();
-    app_->_enter_running_ui();
+    app_->set_job_function([](int, const RunOptions&, MessageQueue&) {
+      while (!cancel_requested()) std::this_thread::yield();
+    });
+    child<QPushButton>("b_probe")->click();
     QString told;
     test::when_dialog_opens([&](QDialog* d) {
       for (auto* label : d->findChildren<QLabel*>()) told += label->text() + "|";
@@ -256,6 +261,8 @@ class AppTest : public QObject {
     QVERIFY(child<QPushButton>("lang_left")->isChecked());
     QVERIFY(!child<QPushButton>("lang_right")->isChecked());
     QVERIFY(!read_settings(settings_path()).contains("lang"));
+    request_cancel();
+    QTRY_VERIFY(!app_->job_running());
   }
 
   void chosen_folder_is_normalized_and_saved() {
@@ -297,34 +304,38 @@ class AppTest : public QObject {
 
   void start_backup_checks() {
     open();
-    std::vector<int> started;
-    app_->set_job_starter([&](int step) { started.push_back(step); });
+    std::vector<int> started;  // written by the worker, read once its job is over
+    app_->set_job_function([&](int step, const RunOptions&, MessageQueue&) { started.push_back(step); });
+    const auto click = [&](const char* name) {
+      child<QPushButton>(name)->click();
+      QTRY_VERIFY(!app_->job_running());
+    };
     QString told;
     test::when_dialog_opens([&](QDialog* d) {
       told = d->findChildren<QLabel*>().at(2)->text();
       d->close();
     });
-    child<QPushButton>("b_run")->click();
+    click("b_run");
     QCOMPARE(told, QString("保存先フォルダを選んでください。"));
     QVERIFY(started.empty());
 
     QTest::keyClicks(child<QLineEdit>("out_entry"), "  D:\\backup  ");
     test::when_dialog_opens([](QDialog* d) { d->findChild<QPushButton*>("dialog_button_1")->click(); });  // no
-    child<QPushButton>("b_run")->click();
+    click("b_run");
     QVERIFY(started.empty());
     QVERIFY(!read_settings(settings_path()).contains("out"));
 
     test::when_dialog_opens([](QDialog* d) { d->findChild<QPushButton*>("dialog_button_0")->click(); });  // yes
-    child<QPushButton>("b_run")->click();
+    click("b_run");
     QCOMPARE(started, std::vector<int>{3});
     QCOMPARE(read_settings(settings_path())["out"].get<std::string>(), std::string("D:\\backup"));
 
     // Skipping the download asks nothing.
     child<QCheckBox>("opt_skip")->setChecked(true);
-    child<QPushButton>("b_run")->click();
+    click("b_run");
     QCOMPARE(started, (std::vector<int>{3, 3}));
-    child<QPushButton>("b_probe")->click();
-    child<QPushButton>("b_list")->click();
+    click("b_probe");
+    click("b_list");
     QCOMPARE(started, (std::vector<int>{3, 3, 1, 2}));
   }
 

@@ -1,0 +1,198 @@
+// The window running jobs on its worker: each ending, Stop in each step, the log's counter lines,
+// progress and events on the cards, and a flood of items from the worker.
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/frame/cancel.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/errors.h"
+#include "tests/support/temp_dir.h"
+#include "tests/window/dialog_driver.h"
+#include "window/gui.h"
+#include "window/theme.h"
+
+namespace ae::gui {
+
+class JobsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TempDir> dir_;
+  std::unique_ptr<App> app_;
+
+  void open(const std::string& lang = "en") {
+    app_.reset();
+    test::write_file(*dir_ / "_settings.json", R"({"lang":")" + lang + R"("})");
+    app_ = std::make_unique<App>(SettingsFile(*dir_ / "_settings.json"));
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+  }
+
+  template <class T>
+  T* child(const char* name) const {
+    T* found = app_->findChild<T*>(name);
+    if (!found) qFatal("no widget named %s", name);
+    return found;
+  }
+
+  QString log() const { return child<QPlainTextEdit>("text")->toPlainText(); }
+  QString status() const { return child<QLabel>("status_label")->text(); }
+  QString tone() const { return child<QLabel>("status_label")->property("tone").toString(); }
+
+  // Starts the step with this job and waits until its done item has been handled.
+  void run_step(int step, App::JobFunction job) {
+    app_->set_job_function(std::move(job));
+    if (step == 1) app_->_do_probe();
+    if (step == 2) app_->_do_list();
+    if (step == 3) app_->_start(3);
+    QTRY_VERIFY(!app_->job_running());
+  }
+
+  static void until_stopped() {
+    while (!cancel_requested()) std::this_thread::yield();
+    _check_cancel();
+  }
+
+ private slots:
+  void initTestCase() { apply_theme(*static_cast<QApplication*>(QCoreApplication::instance())); }
+  void init() { dir_ = std::make_unique<test::TempDir>(); }
+  void cleanup() {
+    app_.reset();
+    dir_.reset();
+  }
+
+  void each_ending_data() {
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("success") << 0 << "" << "Backup finished";
+    QTest::newRow("local io") << 1 << "\n💾 Disk full\n" << "Cannot write to the destination (check free space and permissions)";
+    QTest::newRow("lost") << 2 << "\n🔌 Gone\n" << "Lost connection (reconnect and press 3 to resume)";
+    QTest::newRow("aborted") << 3 << "\n❌ No phone\n" << "Aborted. See the message above";
+    QTest::newRow("other") << 4 << "\n❌ boom\n" << "Stopped with an error. Use \"Copy log\" to share it";
+    QTest::newRow("foreign") << 5 << "\n❌ " << "Stopped with an error. Use \"Copy log\" to share it";
+  }
+  void each_ending() {
+    QFETCH(int, ending);
+    QFETCH(QString, logged);
+    QFETCH(QString, shown);
+    open();
+    app_->state().out_var = dir_->path().string();
+    run_step(3, [ending](int, const RunOptions&, MessageQueue&) {
+      _event("counts", R"({"items": 1234})");
+      if (ending == 1) throw LocalIOError("Disk full", 28);
+      if (ending == 2) throw ConnectionLost("Gone");
+      if (ending == 3) throw RunAborted("❌ No phone");
+      if (ending == 4) throw std::runtime_error("boom");
+      if (ending == 5) throw 7;
+    });
+    QVERIFY(log().contains("──── Backup ────"));
+    if (!logged.isEmpty()) QVERIFY2(log().contains(logged), qPrintable(log()));
+    QCOMPARE(status(), shown);
+    QCOMPARE(tone(), ending == 0 ? QString("ok") : QString("warn"));
+    QCOMPARE(app_->state().step_done[3], ending == 0);
+    QCOMPARE(child<QPushButton>("b_run")->text(), QString("3   Start backup"));
+    QVERIFY(child<QPushButton>("b_run")->isEnabled() && child<QPushButton>("b_probe")->isEnabled());
+    const Settings saved = Settings::parse(test::read_file(*dir_ / "_settings.json"));
+    QCOMPARE(saved.contains("last_backup"), ending == 0);
+    if (ending == 0) QCOMPARE(saved["last_backup"]["items"].get<std::string>(), std::string("1,234"));
+  }
+
+  void stop_in_each_step_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("check") << 1 << "1 Check connection";
+    QTest::newRow("review") << 2 << "2 Review albums";
+    QTest::newRow("backup") << 3 << "3 Start backup";
+  }
+  void stop_in_each_step() {
+    QFETCH(int, step);
+    QFETCH(QString, button);
+    open();
+    app_->set_job_function([](int, const RunOptions&, MessageQueue&) { until_stopped(); });
+    app_->_start(step);
+    QVERIFY(app_->job_running());
+    test::when_dialog_opens([](QDialog* d) { d->findChild<QPushButton*>("dialog_button_0")->click(); });  // yes
+    child<QPushButton>("b_run")->click();
+    QTRY_VERIFY(!app_->job_running());
+    QVERIFY2(log().contains("Press \"" + button + "\" again"), qPrintable(log()));
+    QCOMPARE(status(), QString("Stopped (you can resume)"));
+    QCOMPARE(tone(), QString("warn"));
+    QVERIFY(!app_->state().step_done[step]);
+    QVERIFY(child<QPushButton>("b_run")->isEnabled());
+  }
+
+  void counter_lines_replace_each_other() {
+    open();
+    app_->_log("\nstart\n");
+    app_->_log("\r   1 / 3");
+    app_->_log("\r   2 / 3");
+    app_->_log("\r   3 / 3");
+    app_->_log("\ndone\n");
+    app_->_log("error text\r\n");  // a Windows line end closes the line like any other
+    QVERIFY2(log().endsWith("start\n   3 / 3\ndone\nerror text\n"), qPrintable(log()));
+  }
+
+  void progress_and_events_on_the_cards() {
+    open();
+    run_step(1, [](int, const RunOptions&, MessageQueue& queue) {
+      queue.post(EventItem{"device_info", "Aki's iPhone", "17.5"});
+      _event("counts", R"({"items": 12345, "albums": 7})");
+    });
+    QCOMPARE(child<QLabel>("dev_name")->text(), QString("Aki's iPhone"));
+    QCOMPARE(child<QLabel>("dev_sub")->text(), QString("iOS 17.5  ·  Connected"));
+    QCOMPARE(app_->state().device.stats.size(), std::size_t{2});
+
+    app_->set_job_function([](int, const RunOptions&, MessageQueue&) { until_stopped(); });
+    app_->_start(2);
+    app_->_on_progress({"scan", 5, 10, 0, 0, "x"});
+    QCOMPARE(child<QProgressBar>("progress")->maximum(), 0);
+    QVERIFY(child<QLabel>("p_count")->text().isEmpty());
+    app_->_on_progress({"db", 0, 1, 1610612736, 3221225472, "Photos.sqlite"});
+    QCOMPARE(child<QLabel>("p_phase")->text(), QString("Fetching album info"));
+    QCOMPARE(child<QLabel>("p_count")->text(), QString("1.50 / 3.00 GB    50%"));
+    QCOMPARE(child<QProgressBar>("progress")->value(), 500);
+    QCOMPARE(child<QLabel>("p_file")->text(), QString("Photos.sqlite"));
+    QVERIFY(child<QLabel>("p_time")->text().startsWith("Elapsed 0 min"));
+
+    app_->_on_event({"disconnected", "Plug it in again", {}});
+    QCOMPARE(child<QLabel>("p_phase")->text(), QString("Waiting for the device"));
+    QCOMPARE(child<QLabel>("p_phase")->property("tone").toString(), QString("warn"));
+    QVERIFY(app_->notice());
+    app_->_on_event({"reconnected", "", {}});
+    QVERIFY(!app_->notice());
+    QCOMPARE(child<QLabel>("p_phase")->text(), QString("Waiting for the device"));
+    QCOMPARE(child<QLabel>("p_phase")->property("tone").toString(), QString("ink"));
+    QCOMPARE(tone(), QString("ink"));
+    request_cancel();
+    QTRY_VERIFY(!app_->job_running());
+  }
+
+  // The worker posts far faster than the window can show; every drain still returns quickly and
+  // the labels end on the last item.
+  void flood_from_the_worker() {
+    open();
+    app_->set_job_function([](int, const RunOptions&, MessageQueue&) {
+      for (std::uint64_t i = 1; i <= 100000; ++i) {
+        _progress("download", i, 100000, 0, 0, "IMG_" + std::to_string(i) + ".HEIC");
+        if (i % 10 == 0) ae::log("line " + std::to_string(i / 10));
+      }
+    });
+    app_->_start(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), 60000);
+    QVERIFY2(log().contains("line 9999\nline 10000\n"), qPrintable(log().right(200)));
+    QCOMPARE(child<QLabel>("p_count")->text(), QString("100,000 / 100,000 items    100%"));
+    QCOMPARE(child<QLabel>("p_file")->text(), QString("IMG_100000.HEIC"));
+    QCOMPARE(status(), QString("Album review finished"));
+  }
+};
+
+}  // namespace ae::gui
+
+QTEST_MAIN(ae::gui::JobsTest)
+#include "jobs_test.moc"
