@@ -14,6 +14,7 @@
 #include "engine/frame/cancel.h"
 #include "engine/frame/language.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/app_fixture.h"
 #include "tests/window/dialog_driver.h"
 #include "window/gui.h"
 #include "window/theme.h"
@@ -30,30 +31,9 @@ QColor fill_of(QPushButton* b) {
 
 }  // namespace
 
-class AppTest : public QObject {
+class AppTest : public QObject, AppFixture {
   Q_OBJECT
 
-  std::unique_ptr<test::TempDir> dir_;
-  std::unique_ptr<App> app_;
-
-  std::filesystem::path settings_path() const { return *dir_ / "_settings.json"; }
-
-  void open(const std::string& settings_text = {}) {
-    app_.reset();
-    if (!settings_text.empty()) test::write_file(settings_path(), settings_text);
-    app_ = std::make_unique<App>(SettingsFile(settings_path()));
-    app_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
-  }
-
-  template <class T>
-  T* child(const char* name) const {
-    T* found = app_->findChild<T*>(name);
-    if (!found) qFatal("no widget named %s", name);
-    return found;
-  }
-
-  QString log() const { return child<QPlainTextEdit>("text")->toPlainText(); }
   bool log_shown() const { return child<QPlainTextEdit>("text")->isVisibleTo(app_.get()); }
 
  private slots:

@@ -13,34 +13,18 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/errors.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/app_fixture.h"
 #include "tests/window/dialog_driver.h"
 #include "window/gui.h"
 #include "window/theme.h"
 
 namespace ae::gui {
 
-class JobsTest : public QObject {
+class JobsTest : public QObject, AppFixture {
   Q_OBJECT
 
-  std::unique_ptr<test::TempDir> dir_;
-  std::unique_ptr<App> app_;
+  void open_in(const std::string& lang) { open(R"({"lang":")" + lang + R"("})"); }
 
-  void open(const std::string& lang = "en") {
-    app_.reset();
-    test::write_file(*dir_ / "_settings.json", R"({"lang":")" + lang + R"("})");
-    app_ = std::make_unique<App>(SettingsFile(*dir_ / "_settings.json"));
-    app_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
-  }
-
-  template <class T>
-  T* child(const char* name) const {
-    T* found = app_->findChild<T*>(name);
-    if (!found) qFatal("no widget named %s", name);
-    return found;
-  }
-
-  QString log() const { return child<QPlainTextEdit>("text")->toPlainText(); }
   QString status() const { return child<QLabel>("status_label")->text(); }
   QString tone() const { return child<QLabel>("status_label")->property("tone").toString(); }
 
@@ -81,7 +65,7 @@ class JobsTest : public QObject {
     QFETCH(int, ending);
     QFETCH(QString, logged);
     QFETCH(QString, shown);
-    open();
+    open_in("en");
     app_->state().out_var = dir_->path().string();
     run_step(3, [ending](int, const RunOptions&, MessageQueue&) {
       _event("counts", R"({"items": 1234})");
@@ -113,7 +97,7 @@ class JobsTest : public QObject {
   void stop_in_each_step() {
     QFETCH(int, step);
     QFETCH(QString, button);
-    open();
+    open_in("en");
     app_->set_job_function([](int, const RunOptions&, MessageQueue&) { until_stopped(); });
     app_->_start(step);
     QVERIFY(app_->job_running());
@@ -128,7 +112,7 @@ class JobsTest : public QObject {
   }
 
   void counter_lines_replace_each_other() {
-    open();
+    open_in("en");
     app_->_log("\nstart\n");
     app_->_log("\r   1 / 3");
     app_->_log("\r   2 / 3");
@@ -139,7 +123,7 @@ class JobsTest : public QObject {
   }
 
   void progress_and_events_on_the_cards() {
-    open();
+    open_in("en");
     run_step(1, [](int, const RunOptions&, MessageQueue& queue) {
       queue.post(EventItem{"device_info", "Aki's iPhone", "17.5"});
       _event("counts", R"({"items": 12345, "albums": 7})");
@@ -176,7 +160,7 @@ class JobsTest : public QObject {
   // The worker posts far faster than the window can show; every drain still returns quickly and
   // the labels end on the last item.
   void flood_from_the_worker() {
-    open();
+    open_in("en");
     app_->set_job_function([](int, const RunOptions&, MessageQueue&) {
       for (std::uint64_t i = 1; i <= 100000; ++i) {
         _progress("download", i, 100000, 0, 0, "IMG_" + std::to_string(i) + ".HEIC");
