@@ -71,7 +71,8 @@ Devsim::Devsim(std::vector<SimPhone> phones, std::vector<std::string> faults) {
 Devsim::~Devsim() { stop(); }
 
 void Devsim::start(const std::vector<SimPhone>& phones, const std::vector<std::string>& faults) {
-  std::vector<std::string> args = {DEVSIM_PATH, "--socket", socket_.string(), "--control", control_.string()};
+  std::vector<std::string> args = {DEVSIM_PATH,          "--socket", socket_.string(), "--control", control_.string(),
+                                   "--tcp", "127.0.0.1:0"};
   for (const SimPhone& p : phones) args.insert(args.end(), {"--root", p.root.string()});
   // Identity options go by position, so they are given for every phone or not at all.
   auto identity = [&](const char* flag, auto field, const char* fallback_prefix) {
@@ -121,6 +122,14 @@ void Devsim::start(const std::vector<SimPhone>& phones, const std::vector<std::s
     return control_fd_ >= 0;
   });
   if (!up) throw std::runtime_error("devsim did not come up: " + log());
+
+  // The listening lines come right after the sockets open; the control socket may answer first.
+  const std::string tcp_line = "devsim: listening on 127.0.0.1:";
+  const bool announced = wait_until([&] { return log().find(tcp_line) != std::string::npos; });
+  if (!announced) throw std::runtime_error("devsim did not announce its TCP port: " + log());
+  const std::string text = log();
+  const size_t at = text.find(tcp_line) + tcp_line.size() - std::string("127.0.0.1:").size();
+  tcp_address_ = text.substr(at, text.find(' ', at) - at);
 
   const std::string list = command("phones");
   std::istringstream words(list);

@@ -43,6 +43,8 @@ class Devsim {
 
   const std::string& udid(size_t phone = 0) const { return udids_.at(phone); }
   const std::filesystem::path& socket_path() const { return socket_; }
+  // The same service on loopback TCP ("127.0.0.1:PORT"), as a Windows client reaches it.
+  const std::string& tcp_address() const { return tcp_address_; }
   pid_t pid() const { return pid_; }
   // devsim's own output so far (for failure messages).
   std::string log() const;
@@ -91,6 +93,7 @@ class Devsim {
   TempDir dir_;
   std::filesystem::path socket_;
   std::filesystem::path control_;
+  std::string tcp_address_;
   std::vector<std::string> udids_;
   pid_t pid_ = -1;
   int control_fd_ = -1;

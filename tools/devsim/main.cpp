@@ -1,4 +1,5 @@
-// devsim: serves folders as iPhones to the libimobiledevice client through a usbmux socket.
+// devsim: serves folders as iPhones to the libimobiledevice client through a usbmux socket (UNIX,
+// or loopback TCP as the Windows client expects).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -46,15 +47,19 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    Fd mux = devsim::listen_unix(options.socket);
+    Fd mux = options.socket.empty() ? Fd() : devsim::listen_unix(options.socket);
+    devsim::TcpListener tcp = options.tcp.empty() ? devsim::TcpListener{} : devsim::listen_tcp_loopback(options.tcp);
     const bool control_on_stdin = options.control && *options.control == "-";
     Fd control = options.control && !control_on_stdin ? devsim::listen_unix(*options.control) : Fd();
     for (const devsim::Phone& p : sim.phones)
       std::cout << "devsim: phone " << p.id.udid << " \"" << p.id.name << "\" iOS " << p.id.version << " serves "
                 << p.real_root.string() << "\n";
-    std::cout << "devsim: listening on " << std::filesystem::absolute(options.socket).string()
-              << " (USBMUXD_SOCKET_ADDRESS=UNIX:" << std::filesystem::absolute(options.socket).string() << ")"
-              << std::endl;
+    if (mux)
+      std::cout << "devsim: listening on " << std::filesystem::absolute(options.socket).string()
+                << " (USBMUXD_SOCKET_ADDRESS=UNIX:" << std::filesystem::absolute(options.socket).string() << ")\n";
+    if (tcp.fd)
+      std::cout << "devsim: listening on " << tcp.address << " (USBMUXD_SOCKET_ADDRESS=" << tcp.address << ")\n";
+    std::cout.flush();
 
     if (control_on_stdin) {
       // The end of standard input ends devsim, as it would a shell.
@@ -63,21 +68,23 @@ int main(int argc, char** argv) {
         ::kill(::getpid(), SIGTERM);
       }).detach();
     }
-    pollfd fds[3] = {{signals.get(), POLLIN, 0}, {mux.get(), POLLIN, 0}, {control.get(), POLLIN, 0}};
+    // Unused slots hold -1, which poll skips.
+    pollfd fds[4] = {{signals.get(), POLLIN, 0}, {mux.get(), POLLIN, 0}, {tcp.fd.get(), POLLIN, 0}, {control.get(), POLLIN, 0}};
     for (;;) {
-      if (::poll(fds, control ? 3 : 2, -1) < 0) continue;
+      if (::poll(fds, 4, -1) < 0) continue;
       if (fds[0].revents) break;
-      if (fds[1].revents & POLLIN) {
-        Fd client(::accept4(mux.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      for (const int k : {1, 2}) {
+        if ((fds[k].revents & POLLIN) == 0) continue;
+        Fd client(::accept4(fds[k].fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (client) std::thread(devsim::serve_mux_client, std::ref(sim), std::move(client)).detach();
       }
-      if (control && (fds[2].revents & POLLIN)) {
+      if (fds[3].revents & POLLIN) {
         Fd client(::accept4(control.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (client)
           std::thread([&sim](Fd f) { devsim::serve_control_stream(sim, f.get(), f.get()); }, std::move(client)).detach();
       }
     }
-    ::unlink(std::filesystem::absolute(options.socket).c_str());
+    if (mux) ::unlink(std::filesystem::absolute(options.socket).c_str());
     if (control) ::unlink(std::filesystem::absolute(*options.control).c_str());
     std::cout.flush();
     // Connection threads may still be inside a call; leave without running destructors under them.

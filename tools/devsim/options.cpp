@@ -32,12 +32,13 @@ bool is_version(const std::string& text) {
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
-  CLI::App app{"devsim: a simulated iPhone (usbmux, lockdownd and AFC over a UNIX socket) serving folders"};
+  CLI::App app{"devsim: a simulated iPhone (usbmux, lockdownd and AFC over a UNIX socket or loopback TCP) serving folders"};
   Options o;
   std::vector<std::string> roots, udids, names, versions;
   std::string socket, control;
   app.add_option("--root", roots, "Media root folder of a phone (repeat for more phones)")->required()->check(CLI::ExistingDirectory);
-  app.add_option("--socket", socket, "UNIX socket to listen on (its folder must be ours, mode 0700)")->required();
+  app.add_option("--socket", socket, "UNIX socket to listen on (its folder must be ours, mode 0700)");
+  app.add_option("--tcp", o.tcp, "Also (or instead) listen on TCP 127.0.0.1:PORT, loopback only; port 0 picks a free one");
   app.add_option("--control", control, "UNIX socket for the control commands (same folder rules), or - for standard input and output");
   app.add_option("--udid", udids, "UDID of the phone of the same position (default 00008110-000D0E0751A0000N)");
   app.add_option("--name", names, "Device name of the phone of the same position");
@@ -45,6 +46,7 @@ Options parse_options(int argc, char** argv) {
   app.add_option("--fault", o.faults, "A control command applied at start, for the whole run (repeatable)");
   try {
     app.parse(argc, argv);
+    if (socket.empty() && o.tcp.empty()) throw CLI::ValidationError("--socket or --tcp is required");
     if (udids.size() > roots.size() || names.size() > roots.size() || versions.size() > roots.size())
       throw CLI::ValidationError("--udid, --name and --ios may not outnumber --root");
     for (size_t i = 0; i < roots.size(); ++i) {

@@ -10,7 +10,8 @@ namespace devsim {
 
 struct Options {
   std::vector<PhoneIdentity> phones;
-  std::filesystem::path socket;
+  std::filesystem::path socket;  // empty: no UNIX socket
+  std::string tcp;               // "127.0.0.1:PORT"; empty: no TCP listener
   std::optional<std::filesystem::path> control;
   std::vector<std::string> faults;  // control commands applied at start
 };

@@ -1,5 +1,7 @@
 #include "tools/devsim/socket_io.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -87,6 +89,31 @@ Fd listen_unix(const fs::path& path) {
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 64) != 0)
     throw std::runtime_error("cannot listen on " + abs.string() + ": " + std::strerror(errno));
   return fd;
+}
+
+TcpListener listen_tcp_loopback(std::string_view host_port) {
+  const size_t colon = host_port.rfind(':');
+  const std::string host(host_port.substr(0, colon == std::string_view::npos ? 0 : colon));
+  const std::string port_text(colon == std::string_view::npos ? std::string_view() : host_port.substr(colon + 1));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  const bool digits = !port_text.empty() && port_text.size() <= 5 &&
+                      port_text.find_first_not_of("0123456789") == std::string::npos;
+  const unsigned long port = digits ? std::stoul(port_text) : 0;
+  if (!digits || port > 65535 || ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1)
+    throw std::runtime_error("--tcp wants 127.0.0.1:PORT, not " + std::string(host_port));
+  if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127)
+    throw std::runtime_error("--tcp listens on a loopback address (127.x.x.x) only, not " + host);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+  const int yes = 1;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 64) != 0)
+    throw std::runtime_error("cannot listen on " + std::string(host_port) + ": " + std::strerror(errno));
+  socklen_t len = sizeof addr;
+  ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);
+  return TcpListener{std::move(fd), host + ":" + std::to_string(ntohs(addr.sin_port))};
 }
 
 }  // namespace devsim

@@ -2,6 +2,7 @@
 // Owned file descriptors and the blocking socket I/O that every devsim service uses.
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace devsim {
@@ -44,5 +45,13 @@ bool recv_exact(int fd, void* data, size_t size);
 // missing). A stale socket left by a killed run is replaced; one that still answers is refused.
 // Throws std::runtime_error with a readable reason.
 Fd listen_unix(const std::filesystem::path& path);
+
+// A TCP listener on a loopback address, given as "127.x.y.z:PORT" (port 0: the system picks one).
+// Any other address is refused, so the simulated phone is never reachable from another machine.
+struct TcpListener {
+  Fd fd;
+  std::string address;  // the bound "127.x.y.z:PORT", with the port actually taken
+};
+TcpListener listen_tcp_loopback(std::string_view host_port);
 
 }  // namespace devsim
