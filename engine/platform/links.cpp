@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 LinkKind link_kind(std::uint32_t attributes, std::uint32_t reparse_tag) {
   if ((attributes & ATTR_REPARSE_POINT) == 0) return LinkKind::none;
-  if (reparse_tag == TAG_SYMLINK) return LinkKind::symlink;
+  // No tag is no kind of reparse point Windows makes; Wine shows a host's symbolic link so.
+  // Taken for a link, it is never written through.
+  if (reparse_tag == TAG_SYMLINK || reparse_tag == 0) return LinkKind::symlink;
   if (reparse_tag == TAG_MOUNT_POINT && (attributes & ATTR_DIRECTORY) != 0) return LinkKind::junction;
   return LinkKind::none;
 }

@@ -19,7 +19,8 @@ inline constexpr std::uint32_t TAG_MOUNT_POINT = 0xA0000003;
 inline constexpr std::uint32_t TAG_SYMLINK = 0xA000000C;
 
 // The link kind that a name's Windows attributes and reparse tag make: a reparse point with the
-// symbolic-link tag is a symlink; a directory reparse point with the mount-point tag is a junction.
+// symbolic-link tag, or with no tag at all (as Wine shows a host's link), is a symlink; a directory
+// reparse point with the mount-point tag is a junction.
 // Every other reparse point (cloud-file placeholders, deduplicated files and the like) is no link.
 LinkKind link_kind(std::uint32_t attributes, std::uint32_t reparse_tag);
 

@@ -32,7 +32,8 @@ TEST(LinkKind, DecidedByAttributesAndReparseTag) {
       {REPARSE, TAG_MOUNT_POINT, LinkKind::none},  // a junction is always a directory
       {REPARSE, TAG_SYMLINK, LinkKind::symlink},
       {REPARSE | DIR, TAG_SYMLINK, LinkKind::symlink},
-      {REPARSE | DIR, 0, LinkKind::none},  // how Wine shows a host's symbolic link
+      {REPARSE | DIR, 0, LinkKind::symlink},  // how Wine shows a host's symbolic link
+      {REPARSE, 0, LinkKind::symlink},
       {REPARSE, TAG_CLOUD, LinkKind::none},
       {REPARSE | DIR, TAG_CLOUD, LinkKind::none},
       {REPARSE, TAG_DEDUP, LinkKind::none},
