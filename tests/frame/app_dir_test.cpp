@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "engine/frame/app_dir.h"
 #include "engine/platform/paths.h"
@@ -16,17 +18,24 @@ bool has_probe(const fs::path& dir) {
   return false;
 }
 
+// An environment entry set, or removed when absent (on Windows an empty value removes it too).
+void set_env(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value->c_str() : "");
+#else
+  if (value) setenv(name, value->c_str(), 1);
+  else unsetenv(name);
+#endif
+}
+
 // Sets an environment entry for the test's duration.
 class EnvEntry {
  public:
   EnvEntry(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
+    set_env(name, value);
   }
-  ~EnvEntry() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
+  ~EnvEntry() { set_env(name_, old_); }
 
  private:
   const char* name_;
@@ -51,7 +60,11 @@ TEST(AppDir, UnwritableFolderFallsBackToLocalAppData) {
 TEST(AppDir, EmptyLocalAppDataFallsBackToHome) {
   test::TempDir home;
   EnvEntry env("LOCALAPPDATA", "");
+#ifdef _WIN32
+  EnvEntry env_home("USERPROFILE", home.path().string());
+#else
   EnvEntry env_home("HOME", home.path().string());
+#endif
   EXPECT_EQ(choose_app_dir("/proc"), home.path() / "OrvanelAlbumBackup");
 }
 

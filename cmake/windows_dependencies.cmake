@@ -1,0 +1,50 @@
+# Dependencies of the Windows build, all linked statically so that album_export.exe needs only the
+# system's own DLLs. The device libraries, SQLite and OpenSSL come from AE_WIN_DEPS; the
+# header-only libraries and GoogleTest from the Debian packages' sources.
+if(NOT AE_WIN_DEPS)
+  message(FATAL_ERROR "AE_WIN_DEPS must name the folder of the cross-built dependencies")
+endif()
+
+enable_language(RC)
+add_compile_definitions(UNICODE _UNICODE)
+add_link_options(-static -static-libgcc -static-libstdc++)
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+
+add_library(SQLite::SQLite3 STATIC IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES
+  IMPORTED_LOCATION ${AE_WIN_DEPS}/lib/libsqlite3.a
+  INTERFACE_INCLUDE_DIRECTORIES ${AE_WIN_DEPS}/include)
+
+# pkg-config gives the static link line of the device libraries; the system libraries that
+# OpenSSL and Winsock need come after it, in this order.
+find_package(PkgConfig REQUIRED)
+set(ENV{PKG_CONFIG_LIBDIR} ${AE_WIN_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+pkg_check_modules(IMOBILEDEVICE REQUIRED libimobiledevice-1.0 libplist-2.0 libusbmuxd-2.0)
+add_library(PkgConfig::IMOBILEDEVICE INTERFACE IMPORTED)
+set_target_properties(PkgConfig::IMOBILEDEVICE PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${IMOBILEDEVICE_STATIC_INCLUDE_DIRS}"
+  INTERFACE_COMPILE_OPTIONS "${IMOBILEDEVICE_STATIC_CFLAGS_OTHER}"
+  INTERFACE_LINK_LIBRARIES "${IMOBILEDEVICE_STATIC_LDFLAGS};crypt32;ws2_32;gdi32;user32;advapi32;iphlpapi")
+
+# Header-only libraries: their folders alone, never the host's whole /usr/include.
+set(header_only ${CMAKE_BINARY_DIR}/header_only)
+file(MAKE_DIRECTORY ${header_only})
+file(CREATE_LINK /usr/include/nlohmann ${header_only}/nlohmann SYMBOLIC)
+file(CREATE_LINK /usr/include/CLI ${header_only}/CLI SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${header_only})
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${header_only})
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_library(GTest::gtest ALIAS gtest)
+add_library(GTest::gtest_main ALIAS gtest_main)
+add_library(GTest::gmock ALIAS gmock)
+
+# Tests run under Wine, each in the Wine prefix of this build.
+set(AE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the tests")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    env WINEPREFIX=${AE_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" /usr/lib/wine/wine64)
