@@ -77,6 +77,7 @@ grep -q "OPENSSLDIR: \"$ssl_dir\"" <(strings "$stage/lib/libcrypto.a")
 say "libplist"
 unpack libplist_2.2.0.orig.tar.bz2 libplist-2.2.0
 apply_patches libplist-2.2.0
+NOCONFIGURE=1 ./autogen.sh
 ./configure "${common_configure[@]}" --without-cython
 make -j$jobs
 make install
