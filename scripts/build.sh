@@ -7,6 +7,8 @@ shift || true
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths are hashed relative to the clone, so a fresh clone elsewhere reuses the cached objects.
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAE_WERROR=ON "${launcher[@]}" "$@" >/dev/null
 cmake --build "$build" -j2
