@@ -5,6 +5,7 @@
 
 #include "engine/platform/error_numbers.h"
 #include "engine/platform/file_copy.h"
+#include "engine/platform/folder_walk.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/paths.h"
 
@@ -41,10 +42,11 @@ void copy_name(const fs::path& from, const fs::path& to) {
 // folder's permission bits and modification time.
 void copy_below(const fs::path& from, const fs::path& to) {
   if (is_linkish(from) || !fs::is_directory(fs::symlink_status(from))) return;
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const fs::path target = to / entry.path().filename();
-    copy_name(entry.path(), target);
-    copy_below(entry.path(), target);
+  for (const platform::FolderEntry& entry : platform::list_folder(from)) {
+    const fs::path source = from / entry.name;
+    const fs::path target = to / entry.name;
+    copy_name(source, target);
+    if (entry.kind == platform::EntryKind::folder) copy_below(source, target);
   }
   fs::permissions(to, fs::status(from).permissions());
   fs::last_write_time(to, fs::last_write_time(from));
@@ -53,7 +55,7 @@ void copy_below(const fs::path& from, const fs::path& to) {
 // Removes a tree without entering a link or junction: those go as names only.
 void remove_tree(const fs::path& p) {
   if (!is_linkish(p) && fs::is_directory(fs::symlink_status(p)))
-    for (const auto& entry : fs::directory_iterator(p)) remove_tree(entry.path());
+    for (const platform::FolderEntry& entry : platform::list_folder(p)) remove_tree(p / entry.name);
   fs::remove(p);
 }
 

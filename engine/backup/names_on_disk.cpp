@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/platform/folder_walk.h"
 #include "engine/platform/links.h"
 
 namespace ae {
@@ -14,7 +15,7 @@ bool name_taken(const fs::path& p) {
 
 std::vector<fs::path> folder_entries(const fs::path& dir) {
   std::vector<fs::path> out;
-  for (const auto& entry : fs::directory_iterator(dir)) out.push_back(entry.path());
+  for (const platform::FolderEntry& entry : platform::list_folder(dir)) out.push_back(dir / entry.name);
   return out;
 }
 

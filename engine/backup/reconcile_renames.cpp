@@ -12,6 +12,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/folder_walk.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/paths.h"
 
@@ -82,9 +83,15 @@ class RenamePlan {
 void report_leftovers(const fs::path& staging_root) {
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(staging_root, ec))) return;
-  for (const auto& entry : fs::directory_iterator(staging_root, ec))
+  std::vector<platform::FolderEntry> left;
+  try {
+    left = platform::list_folder(staging_root);
+  } catch (const fs::filesystem_error&) {
+    // nothing to report that could be read; the folder stays unless it is empty
+  }
+  for (const platform::FolderEntry& entry : left)
     log(t("   ⚠ 移動しきれなかったフォルダが ", "   ⚠ a folder is left in ") + std::string(RENAME_TMP) +
-        t(" に残っています: ", ": ") + platform::utf8(entry.path().filename()));
+        t(" に残っています: ", ": ") + platform::utf8(entry.name));
   fs::remove(staging_root, ec);  // only when empty
 }
 
