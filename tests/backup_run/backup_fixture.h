@@ -4,34 +4,19 @@
 // phone's Photos app to change albums between runs.
 #include <sys/types.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/library/album_index.h"
+#include "tests/backup_run/tree_snapshot.h"
 #include "tests/cli/program_copy.h"
 #include "tests/devsim_support/devsim_fixture.h"
 #include "tools/photos_app/photos_app.h"
 #include "tools/samplelib/sample_phone.h"
 
 namespace ae::test {
-
-// One file of a tree as a user would compare it.
-struct FileFacts {
-  std::uintmax_t size = 0;
-  std::int64_t mtime_ns = 0;  // only for files with several names: the others carry download times
-  std::string link_group;     // the smallest name sharing the file, "" when it has only this one
-  bool operator==(const FileFacts&) const = default;
-};
-using Tree = std::map<std::string, FileFacts>;  // relative path -> facts
-
-// Every file below `root` (folders by their files only), as relative paths with "/".
-Tree snapshot(const std::filesystem::path& root);
-// Lines that differ between two trees, for failure messages.
-std::string tree_difference(const Tree& expected, const Tree& actual);
 
 class BackupRunTest : public DevsimTest {
  public:

@@ -1,0 +1,163 @@
+// The window from end to end: the three steps run the real engine on the worker against the
+// simulated phone through the real device library, and the backup comes out exactly as the
+// command line makes it for the same phone.
+#include <QDateTime>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "engine/frame/app_dir.h"
+#include "engine/frame/number_text.h"
+#include "engine/library/parse_albums.h"
+#include "tests/backup_run/tree_snapshot.h"
+#include "tests/cli/program_copy.h"
+#include "tests/devsim_support/devsim_fixture.h"
+#include "tests/support/capture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/window/app_fixture.h"
+#include "tests/window/dialog_driver.h"
+#include "tools/samplelib/sample_phone.h"
+#include "window/gui.h"
+#include "window/theme.h"
+
+namespace ae::gui {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Generous: each job talks to another process, and the sanitizer build is slow.
+constexpr int JOB_DEADLINE_MS = 120000;
+
+// Stands in for the desktop's folder opener: records the folder it was asked to open.
+void install_folder_opener(const fs::path& bin, const fs::path& record) {
+  const fs::path opener = bin / "xdg-open";
+  test::write_file(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + "'\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + qgetenv("PATH"));
+}
+
+}  // namespace
+
+class EndToEndTest : public QObject, AppFixture {
+  Q_OBJECT
+
+  std::unique_ptr<test::Devsim> devsim_;
+  std::unique_ptr<test::ProgramCopy> program_;
+  QByteArray path_before_;
+
+  QString text_of(const char* label) const { return child<QLabel>(label)->text(); }
+  QString look(const char* button) const { return child<QPushButton>(button)->property("look").toString(); }
+  QString tone() const { return child<QLabel>("status_label")->property("tone").toString(); }
+  // What the folder opener was asked to open so far.
+  QString opened_folder() const {
+    const fs::path record = *dir_ / "opened";
+    return fs::exists(record) ? QString::fromStdString(test::read_file(record)) : QString();
+  }
+
+ private slots:
+  void initTestCase() {
+    apply_theme(*static_cast<QApplication*>(QCoreApplication::instance()));
+    path_before_ = qgetenv("PATH");
+  }
+  void init() { dir_ = std::make_unique<test::TempDir>(); }
+  void cleanup() {
+    app_.reset();
+    devsim_.reset();
+    program_.reset();
+    dir_.reset();
+    qputenv("PATH", path_before_);
+  }
+
+  void three_steps_back_up_the_phone() {
+    const fs::path phone = *dir_ / "phone";
+    samplelib::Options sample;
+    sample.items = 40;
+    sample.albums = 22;
+    sample.folders = 6;
+    samplelib::write_sample_phone(phone, sample);
+    const AlbumIndex library = [&] {
+      test::ChannelCapture quiet;  // the reader's own lines are not the window's
+      return parse_albums(phone / "PhotoData" / "Photos.sqlite");
+    }();
+    devsim_ = std::make_unique<test::Devsim>(std::vector{test::SimPhone(phone, {}, "Aki's iPhone", "17.5.1")});
+    // A first backup: no database copy from an earlier run of this program.
+    fs::remove_all(app_dir() / "_photos_db");
+    install_folder_opener(*dir_ / "bin", *dir_ / "opened");
+    open();
+
+    // Step 1: the phone's name and version on the device card.
+    child<QPushButton>("b_probe")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QCOMPARE(text_of("dev_name"), QString("Aki's iPhone"));
+    QCOMPARE(text_of("dev_sub"), QString("iOS 17.5.1  ·  接続済み"));
+    QVERIFY2(log().contains("✅ 接続できました  Aki's iPhone / iOS 17.5.1\n✅ アルバム情報を読めます（0 MB）\n"
+                            "次は「2 アルバムを確認」を押してください。"),
+             qPrintable(log()));
+    QCOMPARE(text_of("status_label"), QString("接続の確認が終わりました"));
+
+    // Step 2: every album with its member count in the log, and the counts on the device card.
+    child<QPushButton>("b_list")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QCOMPARE(text_of("status_label"), QString("アルバムの確認が終わりました"));
+    QVERIFY(!library.albums.empty());
+    for (const auto& [path, members] : library.albums) {
+      const QString line = qtext("     📁 " + path + "  (" + std::to_string(members.size()) + ")\n");
+      QVERIFY2(log().contains(line), qPrintable(line));
+    }
+    QVERIFY(log().contains("アルバムの一覧はここまでです。内容に問題がなければ「3 バックアップを始める」を押してください。"));
+    const std::string items = with_thousands(static_cast<long long>(library.all_files.size()));
+    const std::vector<std::pair<std::string, std::string>> counted = {
+        {"写真・動画", items}, {"アルバム", std::to_string(library.albums.size())}};
+    QVERIFY(app_->state().device.stats == counted);
+
+    // Step 3 into a fresh folder, confirmed as a user would.
+    const fs::path out = *dir_ / "backup";
+    QTest::keyClicks(child<QLineEdit>("out_entry"), QString::fromStdString(out.string()));
+    test::when_dialog_opens([](QDialog* d) { d->findChild<QPushButton*>("dialog_button_0")->click(); });  // yes
+    child<QPushButton>("b_run")->click();
+    QVERIFY(app_->job_running());
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QVERIFY2(log().contains(qtext("\n✅ 完了  → " + out.string() + "\n")), qPrintable(log()));
+
+    // The ending of a successful backup.
+    QCOMPARE(text_of("status_label"), QString("バックアップが終わりました"));
+    QCOMPARE(tone(), QString("ok"));
+    QCOMPARE(look("b_probe"), QString("done"));
+    QCOMPARE(look("b_list"), QString("done"));
+    QCOMPARE(look("b_run"), QString("current"));
+    QCOMPARE(child<QPushButton>("b_run")->text(), QString("3   バックアップを始める"));
+    QVERIFY(child<QPushButton>("b_probe")->isEnabled() && child<QPushButton>("b_run")->isEnabled());
+    QCOMPARE(app_->state().device.stats.size(), std::size_t{3});  // the listing added the size
+    QTRY_COMPARE(opened_folder(), QString::fromStdString(out.string()));
+
+    // The last backup, remembered and shown on the idle card.
+    const Settings saved = Settings::parse(test::read_file(settings_path()));
+    QCOMPARE(saved["out"].get<std::string>(), out.string());
+    const auto when = QString::fromStdString(saved["last_backup"]["when"].get<std::string>());
+    const auto then = QDateTime::fromString(when, "yyyy-MM-dd HH:mm");
+    QVERIFY2(then.isValid() && then.secsTo(QDateTime::currentDateTime()) < 600, qPrintable(when));
+    QCOMPARE(saved["last_backup"]["items"].get<std::string>(), items);
+    QCOMPARE(text_of("p_phase"), "最後のバックアップ: " + when + "   " + qtext(items) + " 項目");
+
+    // The same tree, links and all, as the command line makes for the same phone.
+    program_ = std::make_unique<test::ProgramCopy>();
+    const fs::path cli_out = program_->dir() / "backup";
+    const auto cli = program_->run({"--out", cli_out.string(), "--lang", "ja"});
+    QVERIFY2(cli.status == 0, qPrintable(QString::fromStdString(cli.err + cli.out)));
+    const test::Tree made = test::snapshot(out);
+    const test::Tree expected = test::snapshot(cli_out);
+    QVERIFY(std::ranges::any_of(expected, [](const auto& file) { return !file.second.link_group.empty(); }));
+    QVERIFY2(made == expected, test::tree_difference(expected, made).c_str());
+  }
+};
+
+}  // namespace ae::gui
+
+QTEST_MAIN(ae::gui::EndToEndTest)
+#include "end_to_end_test.moc"
