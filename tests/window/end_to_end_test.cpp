@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -96,9 +97,10 @@ class EndToEndTest : public QObject, AppFixture {
     QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
     QCOMPARE(text_of("dev_name"), QString("Aki's iPhone"));
     QCOMPARE(text_of("dev_sub"), QString("iOS 17.5.1  ·  接続済み"));
-    QVERIFY2(log().contains("✅ 接続できました  Aki's iPhone / iOS 17.5.1\n✅ アルバム情報を読めます（0 MB）\n"
-                            "次は「2 アルバムを確認」を押してください。"),
-             qPrintable(log()));
+    const auto mb = std::lround(static_cast<double>(fs::file_size(phone / "PhotoData" / "Photos.sqlite")) / 1048576.0);
+    const QString probed = "✅ 接続できました  Aki's iPhone / iOS 17.5.1\n✅ アルバム情報を読めます（" + QString::number(mb) +
+                           " MB）\n次は「2 アルバムを確認」を押してください。";
+    QVERIFY2(log().contains(probed), qPrintable(log()));
     QCOMPARE(text_of("status_label"), QString("接続の確認が終わりました"));
 
     // Step 2: every album with its member count in the log, and the counts on the device card.

@@ -1,59 +1,24 @@
-// window_shots OUTDIR [--only-first-start]: renders the window in the states a user meets first
-// and saves each as a PNG named after what it shows. Run it on a real display server (Xvfb in
+// window_shots OUTDIR [--first-start-only | --backup]: renders the window in the states a user
+// meets first, or during and after a real backup of the phone that USBMUXD_SOCKET_ADDRESS leads
+// to, and saves each as a PNG named after what it shows. Run it on a real display server (Xvfb in
 // scripts/screenshots.sh); the settings live in a scratch folder, never in the real one.
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
 
+#include "tools/window_shots/backup_shots.h"
+#include "tools/window_shots/shots.h"
 #include "window/gui.h"
 #include "window/theme.h"
 
 namespace {
 using ae::gui::App;
-
-// Lets the display server catch up: windows mapped, exposed and painted.
-void settle() {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 400) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-}
-
-// What the screen shows over the given top-level windows.
-void save_screen(const QList<QWidget*>& windows, const QString& file) {
-  settle();
-  QRect area;
-  for (auto* w : windows) area = area.united(w->frameGeometry());
-  QScreen* screen = windows.front()->screen();
-  area = area.intersected(screen->geometry());
-  const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  if (!shot.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-  std::printf("%s\n", qPrintable(file));
-}
-
-// Shows the window for one language with its settings in a scratch folder.
-std::unique_ptr<App> open_window(const QTemporaryDir& dir, const char* lang) {
-  const auto path = std::filesystem::path(dir.path().toStdString()) / (std::string(lang) + "_settings.json");
-  ae::gui::SettingsFile file(path);
-  file.save(ae::gui::Settings{{"lang", lang}});
-  auto app = std::make_unique<App>(file);
-  app->move(0, 0);
-  app->show();
-  app->raise();
-  settle();
-  return app;
-}
+using shots::open_window;
+using shots::save_screen;
 
 // Grabs the screen once the modal dialog that `open` shows is up, then closes it.
 void shoot_dialog(App& app, const QString& file, const std::function<void()>& open) {
@@ -72,16 +37,23 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   ae::gui::apply_theme(qapp);
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: window_shots OUTDIR [--first-start-only]\n");
+    std::fprintf(stderr, "usage: window_shots OUTDIR [--first-start-only | --backup]\n");
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
-  const bool only_first = argc == 3 && QString(argv[2]) == "--first-start-only";
+  const QString mode = argc == 3 ? QString(argv[2]) : QString();
+  const bool only_first = mode == "--first-start-only";
   // Renders at another scale are told apart by their file names.
   const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
   const QString suffix = scale == 1.0 ? QString() : QStringLiteral("_at_%1_percent").arg(qRound(scale * 100));
   QTemporaryDir scratch;
 
+  if (mode == "--backup") {
+    for (const char* lang : {"ja", "en"}) {
+      if (!shots::shoot_backup(scratch, lang, out)) return 1;
+    }
+    return 0;
+  }
   for (const char* lang : {"ja", "en"}) {
     const QString tag = QString::fromLatin1(lang) + suffix;
     auto app = open_window(scratch, lang);
