@@ -534,7 +534,10 @@ DialogValue App::_dialog(const QString& title, const QString& msg, const std::ve
   const QString glyph_name = icon == QStringLiteral("?")   ? S("glyph_question")
                              : icon == QStringLiteral("ℹ") ? S("glyph_info")
                                                            : S("glyph_message");
-  return run_dialog(this, {title, msg, icon, glyph_name}, choices);
+  if (notice_) notice_->hide();
+  const DialogValue value = run_dialog(this, {title, msg, icon, glyph_name}, choices);
+  _place_notice();
+  return value;
 }
 
 bool App::_ask_yes_no(const QString& msg) {
@@ -547,7 +550,19 @@ void App::_tell(const QString& msg, const QString& title, const QString& icon) {
 
 void App::_show_notice(const QString& title, const QString& msg) {
   _close_notice();
-  notice_ = open_notice(this, title, msg, S("close"), [this] { _close_notice(); });
+  notice_ = make_notice(this, title, msg, S("close"), [this] { _close_notice(); });
+  _place_notice();
+}
+
+// The notice stays on top of the window's own windows, so while a modal dialog waits for its answer
+// the notice steps aside: it never covers the dialog's buttons nor takes its input, and it comes
+// back once the dialog is closed.
+void App::_place_notice() {
+  if (!notice_) return;
+  const bool dialog_open = QApplication::activeModalWidget() != nullptr;
+  if (dialog_open == notice_->isHidden()) return;
+  notice_->setVisible(!dialog_open);
+  if (!dialog_open) notice_->raise();
 }
 
 void App::_close_notice() {

@@ -132,6 +132,7 @@ void App::_start(int step) {
   texts.lost_status = text_in("lost", st_.lang);
   texts.aborted_status = text_in("aborted", st_.lang);
   texts.error_status = text_in("error", st_.lang);
+  texts.unknown_error_log = text_in("unknown_error_log", st_.lang);
   texts.open_out_on_success = step == 3;
   worker_.start([job = job_, step, options = _args(step == 2), &queue = q_] { job(step, options, queue); },
                 std::move(texts), q_);
@@ -142,6 +143,7 @@ void App::_drain() {
   try {
     q_.drain([this](const UiMessage& m) { _handle(m); }, DRAIN_BUDGET);
     _show_times();
+    _place_notice();
   } catch (...) {
     // A display failure must never escape a timer; the next drain goes on.
   }

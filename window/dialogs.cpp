@@ -107,7 +107,7 @@ DialogValue run_dialog(QWidget* main, const DialogContent& content, const std::v
   return dialog.result_value();
 }
 
-QWidget* open_notice(QWidget* main, const QString& title, const QString& message, const QString& close_text,
+QWidget* make_notice(QWidget* main, const QString& title, const QString& message, const QString& close_text,
                      const std::function<void()>& on_close) {
   auto* notice = new QWidget(main, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                                        Qt::WindowCloseButtonHint);
@@ -131,8 +131,6 @@ QWidget* open_notice(QWidget* main, const QString& title, const QString& message
   layout->addWidget(close, 0, Qt::AlignHCenter);
   notice->adjustSize();
   notice->move(notice_position(main->frameGeometry(), notice->size(), screen_area_of(main)));
-  notice->show();
-  notice->raise();
   return notice;
 }
 

@@ -30,10 +30,10 @@ struct DialogContent {
 // last button's value. With more than one button the first is the primary one, pressed by Enter.
 DialogValue run_dialog(QWidget* main, const DialogContent& content, const std::vector<DialogButton>& buttons);
 
-// Opens a notice over `main` and returns at once. It stays above the main window until it is
-// closed; it deletes itself when closed, so hold it through a guarded pointer. The close button
-// calls `on_close`.
-QWidget* open_notice(QWidget* main, const QString& title, const QString& message, const QString& close_text,
+// Builds a notice placed over `main`, still hidden: the caller shows it when no modal dialog is open.
+// Once shown it stays above the main window until it is closed; it deletes itself when closed, so
+// hold it through a guarded pointer. The close button calls `on_close`.
+QWidget* make_notice(QWidget* main, const QString& title, const QString& message, const QString& close_text,
                      const std::function<void()>& on_close);
 
 // Moves a dialog to its place over `main` (see dialog_position).

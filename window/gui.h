@@ -51,6 +51,8 @@ class App : public QMainWindow {
   void _tell(const QString& msg, const QString& title = {}, const QString& icon = QStringLiteral("!"));
   void _show_notice(const QString& title, const QString& msg);
   void _close_notice();
+  // Shows the notice, or hides it while a modal dialog is open.
+  void _place_notice();
   QWidget* notice() const { return notice_; }
 
   // The log: text is appended as plain text; a text beginning with a carriage return replaces the

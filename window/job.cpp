@@ -72,7 +72,7 @@ DoneItem ending(const EndTexts& texts, MessageQueue& queue) {
     queue.post(TextItem{"\n❌ " + e.message() + "\n   (" + typeid(e).name() + ")\n"});
     return {texts.error_status, false, false};
   } catch (...) {
-    queue.post(TextItem{"\n❌ unknown error\n   (not a standard exception)\n"});
+    queue.post(TextItem{texts.unknown_error_log});
     return {texts.error_status, false, false};
   }
 }

@@ -60,6 +60,7 @@ struct EndTexts {
   std::string lost_status;
   std::string aborted_status;
   std::string error_status;
+  std::string unknown_error_log;  // for a throw that is not an exception of any known family
   bool open_out_on_success = false;
 };
 

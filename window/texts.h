@@ -106,6 +106,9 @@ inline constexpr TextEntry STR[] = {
      "Connect the iPhone by USB, unlock it, tap \"Trust\", then press \"1 Check connection\".\n"},
     {"stopped_log", "\n■ 中止しました。取得済みのファイルはそのまま残っています。\n  続きから再開するには、もう一度「{button}」を押してください。\n",
      "\n■ Stopped. Downloaded files are kept.\n  Press \"{button}\" again to resume.\n"},
+    // A job that threw what no error family knows: its message and the report that follows it.
+    {"unknown_error_log", "\n❌ 原因のわからないエラーが起きました\n   （標準の例外ではありません）\n",
+     "\n❌ An unknown error occurred\n   (not a standard exception)\n"},
     {"probe_ok", "✅ 接続できました  {name} / iOS {version}", "✅ Connected  {name} / iOS {version}"},
     {"probe_db", "✅ アルバム情報を読めます（{mb} MB）", "✅ Album info is readable ({mb} MB)"},
     {"probe_next", "次は「2 アルバムを確認」を押してください。初回はアルバム情報の取得に10〜20分かかります。",

@@ -86,7 +86,7 @@ TEST(MessageQueue, ChannelsPostTheEnginesItems) {
 struct Foreign {};
 
 TEST(RunJob, EachEndingPostsItsTextAndDoneLast) {
-  const EndTexts texts{"finished", "stopped log\n", "stopped", "local io", "lost", "aborted", "error", true};
+  const EndTexts texts{"finished", "stopped log\n", "stopped", "local io", "lost", "aborted", "error", "unknown\n", true};
   struct Case {
     const char* name;
     std::function<void()> job;
@@ -111,7 +111,7 @@ TEST(RunJob, EachEndingPostsItsTextAndDoneLast) {
 }
 
 TEST(RunJob, OtherErrorsAndForeignThrowsEndAsErrors) {
-  const EndTexts texts{"finished", "", "stopped", "local io", "lost", "aborted", "error", false};
+  const EndTexts texts{"finished", "", "stopped", "local io", "lost", "aborted", "error", "\n❌ unknown\n", false};
   const std::function<void()> jobs[] = {[] { throw std::runtime_error("boom"); }, [] { throw Foreign{}; },
                                         [] { throw 42; }};
   MessageQueue q;
@@ -124,6 +124,8 @@ TEST(RunJob, OtherErrorsAndForeignThrowsEndAsErrors) {
   }
   run_job([] { throw std::runtime_error("boom"); }, texts, q);
   EXPECT_TRUE(drained(q)[0].starts_with("t:\n❌ boom\n")) << "the message comes first";
+  run_job([] { throw Foreign{}; }, texts, q);
+  EXPECT_EQ(drained(q)[0], "t:\n❌ unknown\n") << "a foreign throw logs the text prepared for it";
 }
 
 TEST(Worker, RunsUntilTheDoneItemIsHandled) {

@@ -5,7 +5,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -40,6 +42,22 @@ class JobsTest : public QObject, AppFixture {
   static void until_stopped() {
     while (!cancel_requested()) std::this_thread::yield();
     _check_cancel();
+  }
+
+  static void until(const std::atomic<bool>& flag) {
+    while (!flag) std::this_thread::yield();
+  }
+
+  // Clicks the dialog's first (yes) or last (no) button.
+  static void answer(QDialog* d, bool yes) {
+    d->findChild<QPushButton*>(yes ? "dialog_button_0" : "dialog_button_1")->click();
+  }
+
+  static bool shows(const QWidget* window, const QString& text) {
+    for (const auto* label : window->findChildren<QLabel*>()) {
+      if (label->text() == text) return true;
+    }
+    return false;
   }
 
  private slots:
@@ -85,6 +103,47 @@ class JobsTest : public QObject, AppFixture {
     const Settings saved = Settings::parse(test::read_file(*dir_ / "_settings.json"));
     QCOMPARE(saved.contains("last_backup"), ending == 0);
     if (ending == 0) QCOMPARE(saved["last_backup"]["items"].get<std::string>(), std::string("1,234"));
+  }
+
+  void foreign_throw_in_each_language_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ja") << "ja" << "\n❌ 原因のわからないエラーが起きました\n   （標準の例外ではありません）\n"
+                        << "エラーで止まりました。「ログをコピー」で内容を共有してください";
+    QTest::newRow("en") << "en" << "\n❌ An unknown error occurred\n   (not a standard exception)\n"
+                        << "Stopped with an error. Use \"Copy log\" to share it";
+  }
+  void foreign_throw_in_each_language() {
+    QFETCH(QString, lang);
+    QFETCH(QString, logged);
+    QFETCH(QString, shown);
+    open_in(lang.toStdString());
+    run_step(2, [](int, const RunOptions&, MessageQueue&) { throw 7; });
+    QVERIFY2(log().endsWith(logged), qPrintable(log()));
+    QCOMPARE(status(), shown);
+    QCOMPARE(tone(), QString("warn"));
+  }
+
+  // A backup that learned no item count still records when it ran, with an empty count.
+  void last_backup_without_a_count_data() {
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("no counts event") << "";
+    QTest::newRow("zero items") << R"({"items": 0, "albums": 3})";
+    QTest::newRow("items not a number") << R"({"items": "1234"})";
+    QTest::newRow("negative items") << R"({"items": -5})";
+  }
+  void last_backup_without_a_count() {
+    QFETCH(QString, counts);
+    open_in("en");
+    run_step(3, [counts = counts.toStdString()](int, const RunOptions&, MessageQueue&) {
+      if (!counts.empty()) _event("counts", counts);
+    });
+    QCOMPARE(status(), QString("Backup finished"));
+    const Settings saved = Settings::parse(test::read_file(settings_path()));
+    QCOMPARE(saved["last_backup"]["items"].get<std::string>(), std::string());
+    const QString when = QString::fromStdString(saved["last_backup"]["when"].get<std::string>());
+    QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d$)").match(when).hasMatch(), qPrintable(when));
   }
 
   void stop_in_each_step_data() {
@@ -155,6 +214,175 @@ class JobsTest : public QObject, AppFixture {
     QCOMPARE(tone(), QString("ink"));
     request_cancel();
     QTRY_VERIFY(!app_->job_running());
+  }
+
+  // The engine waits for an unplugged phone or a vanished drive: a notice, the warning colours, and
+  // back to normal when it returns; the next progress item names the phase again.
+  void waits_for_device_and_destination_data() {
+    QTest::addColumn<QString>("lost");
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("lost_status");
+    QTest::addColumn<QString>("waiting");
+    QTest::addColumn<QString>("back_status");
+    QTest::newRow("device") << "disconnected" << "reconnected" << "Connection lost"
+                            << "Lost connection to the iPhone. Reconnect the cable (resumes automatically)"
+                            << "Waiting for the device" << "Reconnected. Resuming…";
+    QTest::newRow("destination") << "dest_lost" << "dest_back" << "Destination unavailable"
+                                 << "The destination is unavailable. Reconnect the drive (resumes automatically)"
+                                 << "Waiting for the destination" << "The destination is back. Resuming…";
+  }
+  void waits_for_device_and_destination() {
+    QFETCH(QString, lost);
+    QFETCH(QString, back);
+    QFETCH(QString, title);
+    QFETCH(QString, lost_status);
+    QFETCH(QString, waiting);
+    QFETCH(QString, back_status);
+    open_in("en");
+    std::atomic<bool> returned{false};
+    app_->set_job_function([&returned, lost = lost.toStdString(), back = back.toStdString()](int, const RunOptions&,
+                                                                                             MessageQueue&) {
+      _progress("download", 5, 10, 0, 0, "IMG_0005.HEIC");
+      _event(lost, "It went away.\nPlug it in again.");
+      until(returned);
+      _event(back, "");
+      until_stopped();
+    });
+    app_->_start(3);
+    QTRY_VERIFY(app_->notice() && app_->notice()->isVisible());
+    QCOMPARE(app_->notice()->windowTitle(), title);
+    QVERIFY(shows(app_->notice(), "It went away.\nPlug it in again."));
+    QCOMPARE(status(), lost_status);
+    QCOMPARE(tone(), QString("warn"));
+    QCOMPARE(child<QLabel>("p_phase")->text(), waiting);
+    QCOMPARE(child<QLabel>("p_phase")->property("tone").toString(), QString("warn"));
+
+    returned = true;
+    QTRY_VERIFY(!app_->notice());
+    QCOMPARE(status(), back_status);
+    QCOMPARE(tone(), QString("ink"));
+    QCOMPARE(child<QLabel>("p_phase")->text(), waiting);
+    QCOMPARE(child<QLabel>("p_phase")->property("tone").toString(), QString("ink"));
+    app_->_on_progress({"download", 6, 10, 0, 0, "IMG_0006.HEIC"});
+    QCOMPARE(child<QLabel>("p_phase")->text(), QString("Downloading photos"));
+    request_cancel();
+    QTRY_VERIFY(!app_->job_running());
+  }
+
+  // A notice never covers an open dialog nor takes its input: one that arrives while the Stop
+  // question is open waits for the answer, one already open steps aside; the answer still reaches
+  // the job.
+  void notice_gives_way_to_an_open_dialog_data() {
+    QTest::addColumn<bool>("before");  // the notice opened before the question
+    QTest::addColumn<bool>("stop");    // the answer
+    QTest::newRow("arrives during the question, no") << false << false;
+    QTest::newRow("arrives during the question, yes") << false << true;
+    QTest::newRow("open before the question, no") << true << false;
+  }
+  void notice_gives_way_to_an_open_dialog() {
+    QFETCH(bool, before);
+    QFETCH(bool, stop);
+    open_in("en");
+    std::atomic<bool> lose{before};
+    app_->set_job_function([&lose](int, const RunOptions&, MessageQueue&) {
+      until(lose);
+      _event("dest_lost", "Drive E: is gone.");
+      until_stopped();
+    });
+    app_->_start(3);
+    if (before) QTRY_VERIFY(app_->notice() && app_->notice()->isVisible());
+
+    bool dialog_kept = false, notice_hidden = false, event_shown = false;
+    test::when_dialog_opens([&](QDialog* d) {
+      lose = true;
+      event_shown = QTest::qWaitFor([&] { return tone() == "warn"; }, 5000);
+      QTest::qWait(250);  // a few more drains
+      dialog_kept = QApplication::activeModalWidget() == d && QApplication::activeWindow() == d &&
+                    d->isAncestorOf(QApplication::focusWidget());
+      notice_hidden = !app_->notice() || app_->notice()->isHidden();
+      answer(d, stop);
+    });
+    child<QPushButton>("b_run")->click();
+    QVERIFY(event_shown);
+    QVERIFY(dialog_kept);
+    QVERIFY(notice_hidden);
+    if (stop) {
+      QTRY_VERIFY(!app_->job_running());
+      QCOMPARE(status(), QString("Stopped (you can resume)"));
+      QVERIFY(!app_->notice());
+    } else {
+      QVERIFY(app_->job_running());
+      QVERIFY(!cancel_requested());
+      QTRY_VERIFY(app_->notice() && app_->notice()->isVisible());
+      QCOMPARE(app_->notice()->windowTitle(), QString("Destination unavailable"));
+      request_cancel();
+      QTRY_VERIFY(!app_->job_running());
+      QVERIFY(!app_->notice());
+    }
+  }
+
+  // The job ends while the Stop question is open: a late yes changes nothing, and nothing stops
+  // the next job.
+  void yes_after_the_job_ended() {
+    open_in("en");
+    std::atomic<bool> done{false};
+    app_->set_job_function([&done](int, const RunOptions&, MessageQueue&) { until(done); });
+    app_->_start(3);
+    bool ended_first = false;
+    test::when_dialog_opens([&](QDialog* d) {
+      done = true;
+      ended_first = QTest::qWaitFor([&] { return !app_->job_running(); }, 5000);
+      answer(d, true);
+    });
+    child<QPushButton>("b_run")->click();
+    QVERIFY(ended_first);
+    QVERIFY(!app_->job_running());
+    QVERIFY(!cancel_requested());
+    QCOMPARE(child<QPushButton>("b_run")->text(), QString("3   Start backup"));
+    QVERIFY(child<QPushButton>("b_run")->isEnabled());
+    QCOMPARE(status(), QString("Backup finished"));
+    QVERIFY(app_->state().step_done[3]);
+    QCOMPARE(log().count("──── Backup ────"), 1);
+
+    run_step(2, [](int, const RunOptions&, MessageQueue&) { _check_cancel(); });
+    QCOMPARE(status(), QString("Album review finished"));
+    QCOMPARE(log().count("──── Album review ────"), 1);
+  }
+
+  // Closing the window during a job asks first; no keeps the job running, yes stops it and waits
+  // for the worker to end its step before the window closes.
+  void closing_during_a_job() {
+    open_in("en");
+    std::atomic<bool> step_over{false};
+    app_->set_job_function([&step_over](int, const RunOptions&, MessageQueue&) {
+      while (!cancel_requested()) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the rest of the current step
+      step_over = true;
+      _check_cancel();
+    });
+    app_->_start(3);
+    bool asked = false;
+    test::when_dialog_opens([&](QDialog* d) {
+      asked = shows(d, app_->S("confirm_stop"));
+      answer(d, false);
+    });
+    QVERIFY(!app_->close());
+    QVERIFY(asked);
+    QVERIFY(app_->isVisible());
+    QVERIFY(app_->job_running());
+    QVERIFY(!cancel_requested());
+
+    asked = false;
+    test::when_dialog_opens([&](QDialog* d) {
+      asked = shows(d, app_->S("confirm_stop"));
+      answer(d, true);
+    });
+    QVERIFY(app_->close());
+    QVERIFY(asked);
+    QVERIFY(step_over);  // the close waited for the worker
+    QVERIFY(!app_->isVisible());
+    QVERIFY(!app_->job_running());
   }
 
   // The worker posts far faster than the window can show; every drain still returns quickly and
