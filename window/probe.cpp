@@ -45,7 +45,7 @@ class CloseOnExit {
 bool find_database(AfcClient& afc, std::string_view lang) {
   for (const char* path : DB_CANDIDATES) {
     _check_cancel();
-    if (!afc.exists(path)) continue;
+    if (!db_place_shown(afc, path)) continue;
     const auto mb = std::nearbyint(static_cast<double>(afc.stat(path).size) / MIB);
     log(fill(text_in("probe_db", lang), {{"{mb}", with_thousands(static_cast<long long>(mb))}}));
     return true;

@@ -36,17 +36,6 @@ std::string progress_line(const std::string& label, std::uint64_t done, std::uin
          fixed_text(static_cast<double>(done) / static_cast<double>(size) * 100.0, "%5.1f") + "%)";
 }
 
-// Whether the phone shows the path; one it refuses to show counts as absent, so that the next
-// place is tried.
-bool shown(AfcClient& afc, const std::string& path) {
-  try {
-    return afc.exists(path);
-  } catch (const DeviceError& e) {
-    if (e.fault() == DeviceFault::denied) return false;
-    throw;
-  }
-}
-
 FileStamp phone_stamp(AfcClient& afc, const std::string& remote) {
   const DeviceStat st = afc.stat(remote);
   return {st.size, st.mtime};
@@ -103,10 +92,19 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   }
 }
 
+bool db_place_shown(AfcClient& afc, const std::string& path) {
+  try {
+    return afc.exists(path);
+  } catch (const DeviceError& e) {
+    if (e.fault() == DeviceFault::denied) return false;
+    throw;
+  }
+}
+
 fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
   const char* remote = nullptr;
   for (const char* candidate : DB_CANDIDATES)
-    if (shown(afc, candidate)) {
+    if (db_place_shown(afc, candidate)) {
       remote = candidate;
       break;
     }

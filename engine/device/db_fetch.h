@@ -13,6 +13,10 @@ namespace ae {
 inline constexpr std::array<const char*, 2> DB_CANDIDATES = {"PhotoData/Photos.sqlite",
                                                             "PhotoData/PhotoData/Photos.sqlite"};
 
+// Whether the phone shows a database place; one it refuses to show counts as absent, so that the
+// next place is tried.
+bool db_place_shown(AfcClient& afc, const std::string& path);
+
 // Files above this size show a progress line, "db" progress and their closing time.
 inline constexpr std::uint64_t LARGE_FILE = 20971520;
 

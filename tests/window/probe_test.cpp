@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <libimobiledevice/afc.h>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/frame/cancel.h"
@@ -61,19 +61,24 @@ class ProbeTest : public QObject, AppFixture {
     QTest::addColumn<QString>("logged");
     QTest::addColumn<QString>("sub");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refused");  // a place the phone refuses to show
     QTest::newRow("database, English")
         << "en" << MAIN_DB << 3 * 1048576
         << "✅ Connected  Aki's iPhone / iOS 17.5\n✅ Album info is readable (3 MB)\nNext, press \"2 Review albums\"."
-        << "iOS 17.5  ·  Connected" << "Connection check finished";
+        << "iOS 17.5  ·  Connected" << "Connection check finished" << "";
     QTest::newRow("database at the second place, Japanese")
         << "ja" << OTHER_DB << 5 * 1048576
         << "✅ 接続できました  Aki's iPhone / iOS 17.5\n✅ アルバム情報を読めます（5 MB）\n次は「2 アルバムを確認」"
-        << "iOS 17.5  ·  接続済み" << "接続の確認が終わりました";
+        << "iOS 17.5  ·  接続済み" << "接続の確認が終わりました" << "";
+    QTest::newRow("first place refused, as the review finds the second")
+        << "en" << OTHER_DB << 1048576
+        << "✅ Connected  Aki's iPhone / iOS 17.5\n✅ Album info is readable (1 MB)\nNext, press \"2 Review albums\"."
+        << "iOS 17.5  ·  Connected" << "Connection check finished" << MAIN_DB;
     QTest::newRow("no database")
         << "en" << "" << 0
         << "✅ Connected  Aki's iPhone / iOS 17.5\n⚠ Album info is not reachable over USB. This iOS version may be "
            "unsupported.\n"
-        << "iOS 17.5  ·  Connected" << "Connection check finished";
+        << "iOS 17.5  ·  Connected" << "Connection check finished" << "";
   }
   void tells_about_the_phone() {
     QFETCH(QString, lang);
@@ -82,8 +87,13 @@ class ProbeTest : public QObject, AppFixture {
     QFETCH(QString, logged);
     QFETCH(QString, sub);
     QFETCH(QString, shown);
+    QFETCH(QString, refused);
     const std::string path = db_path.toStdString();
     test::Devsim& phone = start_phone(path.empty() ? nullptr : path.c_str(), static_cast<std::size_t>(db_bytes));
+    if (!refused.isEmpty()) {
+      test::write_file(*phone_dir_ / refused.toStdString(), "unreadable");
+      phone.fail(test::SimFileOp::stat, refused.toStdString(), AFC_E_PERM_DENIED);
+    }
     open(R"({"lang":")" + lang.toStdString() + R"("})");
     app_->_do_probe();
     QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), 20000);
