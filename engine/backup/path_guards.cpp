@@ -40,17 +40,11 @@ std::optional<fs::path> safe_cache_path(const fs::path& cache, std::string_view 
 
 CacheGuard::CacheGuard(fs::path cache) : cache_(std::move(cache)) {}
 
-const fs::path& CacheGuard::resolved_folder(const fs::path& folder) {
-  auto [it, fresh] = resolved_folders_.try_emplace(folder.native());
-  if (fresh) {
-    try {
-      it->second = platform::resolved_form(folder);
-    } catch (...) {
-      resolved_folders_.erase(it);
-      throw;
-    }
-  }
-  return it->second;
+bool CacheGuard::folder_inside(const fs::path& folder) {
+  if (const auto found = folders_inside_.find(folder.native()); found != folders_inside_.end()) return found->second;
+  const bool inside = platform::lies_under(platform::resolved_form(folder), *resolved_cache_);
+  folders_inside_.emplace(folder.native(), inside);
+  return inside;
 }
 
 std::optional<fs::path> CacheGuard::path(std::string_view rel) {
@@ -60,21 +54,21 @@ std::optional<fs::path> CacheGuard::path(std::string_view rel) {
       abs_cache_ = platform::absolute_form(cache_);
       resolved_cache_ = platform::resolved_form(*abs_cache_);
     }
-    fs::path joined = *abs_cache_;
+    // Plain names joined to the cache's absolute form: the result is in absolute form already and
+    // lies under the cache as written, so only links are left to check.
+    fs::path candidate = *abs_cache_;
     for (const auto piece : std::views::split(rel, '/')) {
       const std::string_view segment(piece.begin(), piece.end());
       if (segment.empty() || segment == "." || segment == ".." || foreign_on_windows(segment)) return std::nullopt;
-      joined /= platform::from_utf8(segment);
+      candidate /= platform::from_utf8(segment);
     }
-    fs::path candidate = platform::absolute_form(joined);
-    if (!platform::lies_under(candidate, *abs_cache_)) return std::nullopt;
-    // A name that is no link resolves to its folder's resolved form followed by the name, whether
-    // it exists or not; only a link (or junction) has to be followed itself. This catches a link
-    // inside the cache that leads out of it; the cache itself may be a link.
-    const fs::path resolved = is_linkish(candidate)
-                                  ? platform::resolved_form(candidate)
-                                  : resolved_folder(candidate.parent_path()) / candidate.filename();
-    if (!platform::lies_under(resolved, *resolved_cache_)) return std::nullopt;
+    // A name that is no link lies where its folder's resolved form leads, whether it exists or
+    // not; only a link (or junction) has to be followed itself. This catches a link inside the
+    // cache that leads out of it; the cache itself may be a link.
+    const bool inside = is_linkish(candidate)
+                            ? platform::lies_under(platform::resolved_form(candidate), *resolved_cache_)
+                            : folder_inside(candidate.parent_path());
+    if (!inside) return std::nullopt;
     return candidate;
   } catch (const std::system_error&) {
     return std::nullopt;  // not representable as a path here, or no working directory

@@ -18,9 +18,9 @@ namespace ae {
 // The result is the lexical path, not the resolved one.
 std::optional<std::filesystem::path> safe_cache_path(const std::filesystem::path& cache, std::string_view rel);
 
-// safe_cache_path for many AssetPaths of one cache: the links-followed form of the cache and of
-// each folder is worked out once for the life of the guard, so that a file costs one status read
-// of its own name (a file that is itself a link is resolved in full).
+// safe_cache_path for many AssetPaths of one cache: the links-followed form of the cache, and
+// whether each folder's lies under it, are worked out once for the life of the guard, so that a
+// file costs one status read of its own name (a file that is itself a link is resolved in full).
 class CacheGuard {
  public:
   explicit CacheGuard(std::filesystem::path cache);
@@ -28,11 +28,12 @@ class CacheGuard {
   std::optional<std::filesystem::path> path(std::string_view rel);
 
  private:
-  const std::filesystem::path& resolved_folder(const std::filesystem::path& folder);
+  // Whether the folder, with links followed, lies under the cache's resolved form.
+  bool folder_inside(const std::filesystem::path& folder);
 
   std::filesystem::path cache_;
   std::optional<std::filesystem::path> abs_cache_, resolved_cache_;
-  std::unordered_map<std::filesystem::path::string_type, std::filesystem::path> resolved_folders_;
+  std::unordered_map<std::filesystem::path::string_type, bool> folders_inside_;
 };
 
 // The absolute path of `rel` (UTF-8, in the platform's form) under `root`. Refused when empty,

@@ -67,10 +67,12 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
   std::vector<std::pair<std::string, std::string>> failures;
   const double start = clock().now();
 
+  // One guard for the pass, so that the cache's resolved form is not worked out again per file.
+  CacheGuard guard(cache);
   int reconnections = 0;  // for the file at i
   for (std::size_t i = 0; i < files.size();) {
     const auto& [path, size] = files[i];
-    const auto local = safe_cache_path(cache, path);
+    const auto local = guard.path(path);
     if (!local) {
       failures.emplace_back(path, t("不正なパスのため取得できません", "invalid path, skipped"));
       log(t("   ✗ 不正なパスのため取得できません: " + path, "   ✗ invalid path, skipped: " + path));
@@ -85,6 +87,7 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
       // failure that ends the run, as long as the drive comes back.
       if (destination_gone(cache)) {
         _wait_for_destination(cache);
+        guard = CacheGuard(cache);  // what was resolved before the drive went away may not hold now
         continue;
       }
       if (dynamic_cast<const LocalIOError*>(&e)) throw;

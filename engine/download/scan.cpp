@@ -16,9 +16,9 @@ bool unusable_name(const std::string& name) {
 }
 
 // The size of the cached copy of a file, when the fast mode may trust it.
-std::optional<std::uint64_t> cached_size(const fs::path& cache, const std::string& name, const std::string& path) {
+std::optional<std::uint64_t> cached_size(CacheGuard& cache, const std::string& name, const std::string& path) {
   if (name.find('.') == std::string::npos) return std::nullopt;
-  const auto local = safe_cache_path(cache, path);
+  const auto local = cache.path(path);
   std::error_code ec;
   if (!local || !fs::is_regular_file(*local, ec)) return std::nullopt;
   const auto size = fs::file_size(*local, ec);
@@ -37,12 +37,12 @@ std::optional<DeviceStat> stat_if_present(AfcClient& afc, const std::string& pat
   }
 }
 
-void walk(AfcClient& afc, const std::string& folder, const std::optional<fs::path>& cache, ScanStats& stats,
+void walk(AfcClient& afc, const std::string& folder, CacheGuard* cache, ScanStats& stats,
           std::vector<RemoteFile>& out);
 
 // A subfolder that went away between its stat and its listing is skipped like a vanished file.
 // Only its own listing can still fail that way: everything below it is looked up the same way.
-void walk_subfolder(AfcClient& afc, const std::string& folder, const std::optional<fs::path>& cache,
+void walk_subfolder(AfcClient& afc, const std::string& folder, CacheGuard* cache,
                     ScanStats& stats, std::vector<RemoteFile>& out) {
   try {
     walk(afc, folder, cache, stats, out);
@@ -51,7 +51,7 @@ void walk_subfolder(AfcClient& afc, const std::string& folder, const std::option
   }
 }
 
-void walk(AfcClient& afc, const std::string& folder, const std::optional<fs::path>& cache, ScanStats& stats,
+void walk(AfcClient& afc, const std::string& folder, CacheGuard* cache, ScanStats& stats,
           std::vector<RemoteFile>& out) {
   _check_cancel();
   for (const std::string& name : afc.listdir(folder)) {
@@ -79,7 +79,10 @@ std::vector<RemoteFile> scan_remote(AfcClient& afc, const std::string& path, con
                                     ScanStats* stats) {
   ScanStats own;
   std::vector<RemoteFile> out;
-  walk(afc, path, cache, stats ? *stats : own, out);
+  // One guard for the whole listing: the cache's own resolved form is worked out once, not per file.
+  std::optional<CacheGuard> guard;
+  if (cache) guard.emplace(*cache);
+  walk(afc, path, guard ? &*guard : nullptr, stats ? *stats : own, out);
   return out;
 }
 

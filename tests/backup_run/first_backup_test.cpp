@@ -64,10 +64,13 @@ TEST_F(FirstBackup, PlacesEveryAlbumAndASecondRunChangesNothing) {
   EXPECT_NE(r.out.find(" files were not found on the device (probably iCloud-optimized).\n"), std::string::npos) << r.out;
   EXPECT_TRUE(files_in(out_ / "Trip").contains(identity(cached(trip.front()))));
 
-  // A third run changes nothing at all.
+  // A third run, a fast rescan, changes nothing at all and asks the phone about no cached file:
+  // a look-up of any DCIM file would now fail the listing, and with it the run.
   const auto complete = snapshot(out_);
   EXPECT_NE(complete, before);
-  r = backup();
+  for (const auto& e : fs::recursive_directory_iterator(phone_ / "DCIM"))
+    if (e.is_regular_file()) devsim().fail(SimFileOp::stat, fs::relative(e.path(), phone_).generic_string(), 10);
+  r = backup({"--fast-rescan"});
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(snapshot(out_), complete) << tree_difference(complete, snapshot(out_));
 }
