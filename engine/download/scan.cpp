@@ -19,8 +19,9 @@ bool unusable_name(const std::string& name) {
 std::optional<std::uint64_t> cached_size(CacheGuard& cache, const std::string& name, const std::string& path) {
   if (name.find('.') == std::string::npos) return std::nullopt;
   const auto local = cache.path(path);
+  if (!local) return std::nullopt;
+  // One status read: file_size fails for anything but a regular file (a folder, a missing name).
   std::error_code ec;
-  if (!local || !fs::is_regular_file(*local, ec)) return std::nullopt;
   const auto size = fs::file_size(*local, ec);
   if (ec) return std::nullopt;
   return size;
