@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "window/cards.h"
 #include "window/dialog_position.h"
 #include "window/theme.h"
+#include "window/win_shell.h"
 
 namespace ae::gui {
 namespace {
@@ -102,6 +104,10 @@ DialogValue run_dialog(QWidget* main, const DialogContent& content, const std::v
   center_on(main, &dialog);
   dialog.show();
   dialog.raise();
+  // Above every program for a moment, so it is seen even when another program has the front.
+  const auto native = static_cast<unsigned long long>(dialog.winId());
+  set_topmost(native, true);
+  QTimer::singleShot(200, &dialog, [native] { set_topmost(native, false); });
   dialog.activateWindow();
   dialog.exec();
   return dialog.result_value();

@@ -1,10 +1,14 @@
 #pragma once
 // The few Windows calls the window makes, kept apart from Qt so that the mingw check compiles
-// them. Only keep_awake exists on other systems, where it does nothing.
+// them. keep_awake and set_topmost exist on other systems too, where they do nothing.
 namespace ae::gui {
 
 // Keeps the PC from sleeping while a backup runs (on), or lets it sleep again (off).
 void keep_awake(bool on);
+
+// Puts a top-level window above every other program's windows (on), or back among them (off).
+// A dialog that opens behind another program would otherwise leave the window waiting unseen.
+void set_topmost(unsigned long long native_window, bool on);
 
 }  // namespace ae::gui
 
