@@ -91,9 +91,9 @@ make -j$jobs
 make install
 # libimobiledevice carries its own copies of these helpers; give libusbmuxd's a prefix so the
 # static link never depends on which copy the linker meets first.
-$host-nm --defined-only -g "$stage/lib/libusbmuxd.a" | awk '$3 ~ /^(socket|thread|mutex|cond)_/ {print $3, "usbmuxd_" $3}' \
+$host-nm --defined-only -g "$stage/lib/libusbmuxd-2.0.a" | awk '$3 ~ /^(socket|thread|mutex|cond)_/ {print $3, "usbmuxd_" $3}' \
   | sort -u > usbmuxd_symbols
-$host-objcopy --redefine-syms=usbmuxd_symbols "$stage/lib/libusbmuxd.a"
+$host-objcopy --redefine-syms=usbmuxd_symbols "$stage/lib/libusbmuxd-2.0.a"
 
 say "libimobiledevice"
 unpack libimobiledevice-1.3.0.tar.gz libimobiledevice-1.3.0
