@@ -9,6 +9,7 @@
 
 #include "engine/platform/link_guards.h"
 #include "engine/frame/language.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -19,6 +20,7 @@ using test::TempDir;
 using test::write_file;
 
 TEST(IsLinkish, JudgesTheNameItselfWithoutFollowing) {
+  SKIP_WITHOUT_LINKS();
   TempDir tmp;
   write_file(tmp / "file", "x");
   fs::create_directory(tmp / "dir");
@@ -37,7 +39,8 @@ TEST(IsLinkish, JudgesTheNameItselfWithoutFollowing) {
 // alias -> base/real/root/a. The base is free of links itself.
 class LinkishAncestor : public ::testing::Test {
  protected:
-  LinkishAncestor() {
+  void SetUp() override {
+    SKIP_WITHOUT_LINKS();
     fs::create_directories(base / "real" / "root" / "a" / "b");
     fs::create_directory_symlink(base / "real", link);
     fs::create_directory_symlink(base / "real" / "root" / "a", base / "real" / "root" / "alias");
@@ -94,6 +97,7 @@ TEST_F(DropLinkBeforeWrite, RemovesOnlyTheNameOfAHardLinkedFile) {
 }
 
 TEST_F(DropLinkBeforeWrite, RemovesALinkAndLeavesItsTarget) {
+  SKIP_WITHOUT_LINKS();
   write_file(tmp / "elsewhere" / "target.txt", "keep me");
   fs::create_symlink(tmp / "elsewhere" / "target.txt", tmp / "report.txt");
   fs::create_symlink(tmp / "gone", tmp / "dangling.txt");
@@ -108,6 +112,7 @@ TEST_F(DropLinkBeforeWrite, RemovesALinkAndLeavesItsTarget) {
 }
 
 TEST_F(DropLinkBeforeWrite, RefusesALinkToAFolderInTheRunsLanguage) {
+  SKIP_WITHOUT_LINKS();
   write_file(tmp / "folder" / "inside.txt", "keep me");
   const fs::path link = tmp / "report.txt";
   fs::create_directory_symlink(tmp / "folder", link);

@@ -1,10 +1,12 @@
 // Moving without loss: the move across volumes, numbered names and the merge of one folder into
 // another, on real files and links.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +22,7 @@
 #include "engine/platform/rename_no_replace.h"
 #include "tests/backup/file_tree.h"
 #include "tests/support/capture.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -42,6 +45,7 @@ int error_of(const std::function<void()>& move) {
   return 0;
 }
 
+#ifndef _WIN32
 // /dev/shm is a memory file system on every Linux machine, so a move there crosses volumes.
 class CrossVolume : public ::testing::Test {
  protected:
@@ -57,6 +61,7 @@ class CrossVolume : public ::testing::Test {
 };
 
 TEST_F(CrossVolume, CopiesWholeThenRemovesTheSource) {
+  SKIP_WITHOUT_LINKS();
   make_tree(tmp.path(), {{"album/a.jpg", "A"}, {"album/sub/b.jpg", "B"}, {"single.jpg", "S"}});
   fs::create_symlink("a.jpg", tmp / "album" / "link");
   const auto when = fs::last_write_time(tmp / "album" / "a.jpg") - std::chrono::hours(24);
@@ -102,6 +107,8 @@ TEST_F(CrossVolume, AFailedCopyKeepsTheSourceAndRemovesThePart) {
   EXPECT_FALSE(fs::exists(other / "album"));
 }
 
+#endif  // _WIN32
+
 class Moves : public ::testing::Test {
  protected:
   Moves() { set_language("en"); }
@@ -140,6 +147,7 @@ TEST_F(Moves, MoveWithoutLossTakesTheFirstFreeNameOrMergesOneFile) {
 }
 
 TEST_F(Moves, MoveWithoutLossDropsOnlyASurplusNameOfOneFile) {
+  SKIP_WITHOUT_LINKS();
   make_tree(tmp.path(), {{"s/a.jpg", "A"}, {"d/", ""}, {"gone", ""}});
   fs::create_hard_link(tmp / "s" / "a.jpg", tmp / "d" / "a.jpg");
   EXPECT_EQ(move_without_loss(tmp / "s" / "a.jpg", tmp / "d" / "a.jpg"), tmp / "d" / "a.jpg");
@@ -170,6 +178,7 @@ TEST_F(Moves, MoveWithoutLossFailsWhenEveryNumberedNameIsTaken) {
 }
 
 TEST_F(Moves, MergeKeepsEveryFileAndLeavesLinksWhereTheyAre) {
+  SKIP_WITHOUT_LINKS();
   make_tree(tmp.path(), {{"src/same.jpg", "S"}, {"src/other.jpg", "new"}, {"src/sub/deep.jpg", "D"},
                          {"src/only.jpg", "O"}, {"dst/other.jpg", "old"}, {"dst/sub/", ""}, {"target/t", "T"}});
   fs::create_hard_link(tmp / "src" / "same.jpg", tmp / "dst" / "same.jpg");
@@ -189,6 +198,7 @@ TEST_F(Moves, MergeKeepsEveryFileAndLeavesLinksWhereTheyAre) {
 }
 
 TEST_F(Moves, MergeRefusesLinksAndAFolderIntoItself) {
+  SKIP_WITHOUT_LINKS();
   make_tree(tmp.path(), {{"a/x", "X"}, {"real/", ""}});
   fs::create_directory_symlink(tmp / "real", tmp / "link");
   const Tree before = read_tree(tmp.path());

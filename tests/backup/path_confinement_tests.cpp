@@ -8,6 +8,7 @@
 
 #include "engine/backup/path_guards.h"
 #include "engine/platform/paths.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -74,6 +75,7 @@ TEST_F(Confinement, CacheAcceptsAssetPathsAsTheirSegments) {
 }
 
 TEST_F(Confinement, LinkInsideTheCacheThatLeadsOutIsRefused) {
+  SKIP_WITHOUT_LINKS();
   fs::create_directory_symlink(outside, cache / "DCIM");
   test::write_file(outside / "secret.jpg", "x");
   fs::create_directories(cache / "own");
@@ -91,6 +93,7 @@ TEST_F(Confinement, LinkInsideTheCacheThatLeadsOutIsRefused) {
 // One guard for many files, as placement keeps it: what it remembers of a folder never lets a
 // file that is itself a link out, nor a link-free file in a folder that leads out.
 TEST_F(Confinement, AGuardKeptForManyFilesJudgesEachLikeTheOneShotGuard) {
+  SKIP_WITHOUT_LINKS();
   test::write_file(cache / "own" / "a.jpg", "a");
   test::write_file(outside / "secret.jpg", "x");
   fs::create_symlink(outside / "secret.jpg", cache / "own" / "b.jpg");
@@ -106,6 +109,7 @@ TEST_F(Confinement, AGuardKeptForManyFilesJudgesEachLikeTheOneShotGuard) {
 }
 
 TEST_F(Confinement, CacheThatIsItselfALinkIsAccepted) {
+  SKIP_WITHOUT_LINKS();
   const fs::path linked_cache = tmp / "cache_link";
   fs::create_directory_symlink(outside, linked_cache);
   EXPECT_EQ(safe_cache_path(linked_cache, "DCIM/100APPLE/IMG_0001.HEIC"),
@@ -152,6 +156,7 @@ TEST_F(Confinement, UnderRootSettlesRelativePathsLexically) {
 }
 
 TEST_F(Confinement, ManagedPathRefusesLinksBetweenRootAndTarget) {
+  SKIP_WITHOUT_LINKS();
   fs::create_directories(root / "real" / "sub");
   fs::create_directory_symlink(root / "real", root / "alias");  // leads back into the root
 
@@ -164,6 +169,7 @@ TEST_F(Confinement, ManagedPathRefusesLinksBetweenRootAndTarget) {
 }
 
 TEST_F(Confinement, ManagedPathAcceptsALinkedRoot) {
+  SKIP_WITHOUT_LINKS();
   fs::create_directories(root / "real");
   const fs::path linked_root = tmp / "root_link";
   fs::create_directory_symlink(root, linked_root);

@@ -1,8 +1,6 @@
 // place_asset: the cache guard, date prefixes, file times, Live Photo movies and the placed set.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +9,8 @@
 #include "engine/backup/place_asset.h"
 #include "engine/platform/links.h"
 #include "tests/backup/placement_fixture.h"
+#include "tests/support/file_stamps.h"
+#include "tests/support/links_here.h"
 
 namespace ae {
 namespace {
@@ -36,12 +36,9 @@ TEST_F(PlaceAsset, NamesTheFileByItsCaptureTimeAndStampsItsTimes) {
   const fs::path name = album / "20240102_030405_IMG_0001.HEIC";
   EXPECT_TRUE(platform::same_file(name, src));
   EXPECT_EQ(placed, PlacedSet{_pkey(name)});
-  struct stat st {};
-  ASSERT_EQ(::stat(name.c_str(), &st), 0);
-  for (const timespec& ts : {st.st_mtim, st.st_atim}) {
-    EXPECT_EQ(ts.tv_sec, 1704164645);
-    EXPECT_EQ(ts.tv_nsec, 250000000);
-  }
+  const auto stamps = test::file_stamps(name);
+  ASSERT_TRUE(stamps);
+  for (const test::Stamp& stamp : {stamps->modified, stamps->accessed}) EXPECT_EQ(stamp, (test::Stamp{1704164645, 250000000}));
 }
 
 TEST_F(PlaceAsset, DatePrefixOffStillStampsTheTimes) {
@@ -49,9 +46,9 @@ TEST_F(PlaceAsset, DatePrefixOffStillStampsTheTimes) {
   dates["DCIM/100APPLE/IMG_0001.HEIC"] = CAPTURED;
   EXPECT_TRUE(place_asset("DCIM/100APPLE/IMG_0001.HEIC", cache, album, &dates, false, &placed, out));
   EXPECT_EQ(names_in(album), std::set<std::string>{"IMG_0001.HEIC"});
-  struct stat st {};
-  ASSERT_EQ(::stat((album / "IMG_0001.HEIC").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 1704164645);
+  const auto stamps = test::file_stamps(album / "IMG_0001.HEIC");
+  ASSERT_TRUE(stamps);
+  EXPECT_EQ(stamps->modified.seconds, 1704164645);
 }
 
 TEST_F(PlaceAsset, WithoutACaptureTimeNoPrefixAndTheTimesStay) {
@@ -132,6 +129,7 @@ TEST_F(PlaceAsset, TheResultIsThePhotosOwnWhateverHappensToItsMovie) {
 }
 
 TEST_F(PlaceAsset, ARefusedFolderIsFalseWithItsLine) {
+  SKIP_WITHOUT_LINKS();
   cached("DCIM/100APPLE/IMG_0001.HEIC", "photo");
   fs::create_directories(out / "real");
   fs::create_directory_symlink(out / "real", out / "alias");

@@ -10,6 +10,7 @@
 #include "engine/frame/language.h"
 #include "engine/platform/links.h"
 #include "tests/backup/placement_fixture.h"
+#include "tests/support/links_here.h"
 
 namespace ae {
 namespace {
@@ -37,6 +38,7 @@ TEST_F(Place, TheSameAssetTwiceGivesTheSamePathAndChangesNothing) {
 }
 
 TEST_F(Place, ADatedNameRetiresTheUndatedNameOfTheSameFileOnly) {
+  SKIP_WITHOUT_LINKS();
   const fs::path other = cached("DCIM/100APPLE/IMG_0002.HEIC", "photo two");
   const fs::path third = cached("DCIM/100APPLE/IMG_0003.HEIC", "photo three");
   fs::create_directories(album);
@@ -108,6 +110,7 @@ TEST_F(Place, NinetyNineCollisionNamesHeldByOtherFilesGiveNothingSilently) {
 }
 
 TEST_F(Place, ADanglingLinkUnderTheTargetNameIsReplacedByACopy) {
+  SKIP_WITHOUT_LINKS();
   fs::create_directories(album);
   fs::create_symlink(base / "gone", album / "IMG_0001.HEIC");
   const std::optional<fs::path> placed = place(src, album, "100APPLE", "", out);
@@ -120,6 +123,7 @@ TEST_F(Place, ADanglingLinkUnderTheTargetNameIsReplacedByACopy) {
 }
 
 TEST_F(Place, ALinkToAnotherFileUnderTheTargetNameStaysAndTheNextNameIsTaken) {
+  SKIP_WITHOUT_LINKS();
   write_file(base / "elsewhere.HEIC", "not ours");
   fs::create_directories(album);
   fs::create_symlink(base / "elsewhere.HEIC", album / "IMG_0001.HEIC");
@@ -132,6 +136,7 @@ TEST_F(Place, ALinkToAnotherFileUnderTheTargetNameStaysAndTheNextNameIsTaken) {
 
 // Each refused folder is left as it was, with one line naming it as passed, in both languages.
 TEST_F(Place, RefusedFoldersLogTheirLineAndWriteNothing) {
+  SKIP_WITHOUT_LINKS();
   fs::create_directories(out / "real");
   fs::create_directory_symlink(out / "real", out / "through");
   fs::create_directory_symlink(out / "real", out / "alias");
@@ -173,6 +178,7 @@ TEST_F(Place, RefusedFoldersLogTheirLineAndWriteNothing) {
 }
 
 TEST_F(Place, ARootThatIsALinkStillTakesFilesBelowIt) {
+  SKIP_WITHOUT_LINKS();
   fs::create_directories(base / "real_root");
   fs::create_directory_symlink(base / "real_root", base / "linked_root");
   const std::optional<fs::path> placed = place(src, base / "linked_root" / "Album", "100APPLE", "", base / "linked_root");
@@ -181,6 +187,7 @@ TEST_F(Place, ARootThatIsALinkStillTakesFilesBelowIt) {
 }
 
 TEST_F(Place, AFolderVerdictIsKeptButARefusalIsLoggedForEveryFile) {
+  SKIP_WITHOUT_LINKS();
   fs::create_directories(out / "real");
   fs::create_directory_symlink(out / "real", out / "alias");
   TargetFolders folders(out);

@@ -1,6 +1,8 @@
 #include "tests/backup/placement_fixture.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "engine/frame/language.h"
 
@@ -22,11 +24,15 @@ std::set<std::string> names_in(const fs::path& folder) {
 }
 
 std::unique_ptr<TempDir> other_file_system_dir() {
+#ifdef _WIN32
+  return nullptr;
+#else
   const fs::path shm = "/dev/shm";
   struct stat a {}, b {};
   if (::stat(shm.c_str(), &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
     return nullptr;
   return std::make_unique<TempDir>(shm);
+#endif
 }
 
 }  // namespace ae::test

@@ -31,7 +31,7 @@ class PlacementTest : public ::testing::Test {
 std::set<std::string> names_in(const std::filesystem::path& folder);
 
 // A temporary folder on another file system than the system's temporary folder (the tmpfs at
-// /dev/shm), or null when the machine has none there.
+// /dev/shm), or null when the machine has none there or is not Linux.
 std::unique_ptr<TempDir> other_file_system_dir();
 
 inline constexpr const char* NO_SECOND_FILE_SYSTEM =

@@ -10,6 +10,7 @@
 
 #include "engine/platform/links.h"
 #include "engine/platform/path_forms.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae::platform {
@@ -43,11 +44,10 @@ TEST(LinkKind, DecidedByAttributesAndReparseTag) {
     EXPECT_EQ(link_kind(c.attributes, c.tag), c.expected) << std::hex << c.attributes << " " << c.tag;
 }
 
-TEST(NameStatus, CountsLinksOfTheNameItself) {
+TEST(NameStatus, CountsHardLinks) {
   TempDir tmp;
   write_file(tmp / "a", "x");
   fs::create_hard_link(tmp / "a", tmp / "b");
-  fs::create_symlink(tmp / "a", tmp / "link");
   std::error_code ec;
 
   const auto file = name_status(tmp / "b", ec);
@@ -55,31 +55,46 @@ TEST(NameStatus, CountsLinksOfTheNameItself) {
   EXPECT_EQ(file->link, LinkKind::none);
   EXPECT_EQ(file->link_count, 2u);
 
-  const auto link = name_status(tmp / "link", ec);
-  ASSERT_TRUE(link) << ec.message();
-  EXPECT_EQ(link->link, LinkKind::symlink);
-  EXPECT_EQ(link->link_count, 1u);  // not the target's two
-
   EXPECT_FALSE(name_status(tmp / "missing", ec));
   EXPECT_FALSE(ec);
   EXPECT_FALSE(name_status(tmp / "a" / "below", ec));
   EXPECT_TRUE(ec);
 }
 
-TEST(SameFile, FollowsLinksToTheFileRecord) {
+TEST(NameStatus, JudgesALinkItselfNotItsTarget) {
+  SKIP_WITHOUT_LINKS();
+  TempDir tmp;
+  write_file(tmp / "a", "x");
+  fs::create_hard_link(tmp / "a", tmp / "b");
+  fs::create_symlink(tmp / "a", tmp / "link");
+  std::error_code ec;
+  const auto link = name_status(tmp / "link", ec);
+  ASSERT_TRUE(link) << ec.message();
+  EXPECT_EQ(link->link, LinkKind::symlink);
+  EXPECT_EQ(link->link_count, 1u);  // not the target's two
+}
+
+TEST(SameFile, ComparesTheFileRecord) {
   TempDir tmp;
   write_file(tmp / "a", "x");
   fs::create_hard_link(tmp / "a", tmp / "hard");
   fs::copy_file(tmp / "a", tmp / "copy");
-  fs::create_symlink(tmp / "a", tmp / "soft");
 
   EXPECT_TRUE(same_file(tmp / "a", tmp / "hard"));
-  EXPECT_TRUE(same_file(tmp / "soft", tmp / "a"));
   EXPECT_FALSE(same_file(tmp / "a", tmp / "copy"));
   EXPECT_FALSE(same_file(tmp / "a", tmp / "missing"));
 }
 
+TEST(SameFile, FollowsALinkToItsTarget) {
+  SKIP_WITHOUT_LINKS();
+  TempDir tmp;
+  write_file(tmp / "a", "x");
+  fs::create_symlink(tmp / "a", tmp / "soft");
+  EXPECT_TRUE(same_file(tmp / "soft", tmp / "a"));
+}
+
 TEST(ResolvedForm, FollowsTheExistingPartAndKeepsTheRest) {
+  SKIP_WITHOUT_LINKS();
   TempDir tmp;
   const fs::path real = fs::canonical(tmp.path());
   fs::create_directories(tmp / "target" / "sub");
@@ -151,6 +166,7 @@ TEST(RelativeForm, WorkedOutFromTheWrittenSegments) {
 }
 
 TEST(RelativeForm, DoesNotFollowALinkInsideTheRoot) {
+  SKIP_WITHOUT_LINKS();
   const TempDir tmp;
   fs::create_directories(tmp / "out");
   fs::create_directories(tmp / "elsewhere");

@@ -2,8 +2,6 @@
 // replace, exclusive creation and file times.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -15,6 +13,8 @@
 #include "engine/platform/local_file.h"
 #include "engine/platform/rename_no_replace.h"
 #include "tests/backup/placement_fixture.h"
+#include "tests/support/file_stamps.h"
+#include "tests/support/links_here.h"
 
 namespace ae::platform {
 namespace {
@@ -27,11 +27,9 @@ TEST(MakeHardLink, SortsTheOutcomes) {
   TempDir tmp;
   write_file(tmp / "a", "a");
   write_file(tmp / "taken", "b");
-  fs::create_symlink(tmp / "gone", tmp / "dangling");
   EXPECT_EQ(make_hard_link(tmp / "a", tmp / "new"), LinkOutcome::made);
   EXPECT_TRUE(same_file(tmp / "a", tmp / "new"));
   EXPECT_EQ(make_hard_link(tmp / "a", tmp / "taken"), LinkOutcome::name_taken);
-  EXPECT_EQ(make_hard_link(tmp / "a", tmp / "dangling"), LinkOutcome::name_taken);
   EXPECT_EQ(read_file(tmp / "taken"), "b");
   EXPECT_THROW(make_hard_link(tmp / "missing", tmp / "other"), std::system_error);
 
@@ -45,16 +43,13 @@ TEST(RenameNoReplace, MovesOnlyToAFreeName) {
   TempDir tmp;
   write_file(tmp / "file", "moving");
   write_file(tmp / "taken", "stays");
-  fs::create_symlink(tmp / "gone", tmp / "dangling");
   write_file(tmp / "folder" / "inside", "in");
   fs::create_directory(tmp / "taken_folder");
 
   EXPECT_FALSE(rename_no_replace(tmp / "file", tmp / "taken"));
-  EXPECT_FALSE(rename_no_replace(tmp / "file", tmp / "dangling"));
   EXPECT_FALSE(rename_no_replace(tmp / "folder", tmp / "taken_folder"));
   EXPECT_EQ(read_file(tmp / "file"), "moving");
   EXPECT_EQ(read_file(tmp / "taken"), "stays");
-  EXPECT_TRUE(fs::is_symlink(tmp / "dangling"));
   EXPECT_TRUE(fs::is_empty(tmp / "taken_folder"));
 
   EXPECT_TRUE(rename_no_replace(tmp / "file", tmp / "moved"));
@@ -65,31 +60,44 @@ TEST(RenameNoReplace, MovesOnlyToAFreeName) {
   EXPECT_THROW(rename_no_replace(tmp / "missing", tmp / "x"), std::system_error);
 }
 
-TEST(LocalFileCreateNew, RefusesAnyExistingName) {
+void expect_create_new_refused(const fs::path& p) {
+  try {
+    LocalFile f(p, LocalFile::Mode::create_new);
+    ADD_FAILURE() << p;
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::file_exists) << p;
+  }
+}
+
+TEST(LocalFileCreateNew, RefusesAnExistingFile) {
   TempDir tmp;
   write_file(tmp / "file", "old");
-  fs::create_symlink(tmp / "gone", tmp / "dangling");
-  for (const char* name : {"file", "dangling"}) {
-    try {
-      LocalFile f(tmp / name, LocalFile::Mode::create_new);
-      ADD_FAILURE() << name;
-    } catch (const std::system_error& e) {
-      EXPECT_EQ(e.code(), std::errc::file_exists) << name;
-    }
-  }
+  expect_create_new_refused(tmp / "file");
   EXPECT_EQ(read_file(tmp / "file"), "old");
+}
+
+// A link whose target is gone still holds its name: no step may write through it or replace it.
+TEST(DanglingLink, IsATakenNameForEveryStep) {
+  SKIP_WITHOUT_LINKS();
+  TempDir tmp;
+  write_file(tmp / "a", "a");
+  fs::create_symlink(tmp / "gone", tmp / "dangling");
+  EXPECT_EQ(make_hard_link(tmp / "a", tmp / "dangling"), LinkOutcome::name_taken);
+  EXPECT_FALSE(rename_no_replace(tmp / "a", tmp / "dangling"));
+  expect_create_new_refused(tmp / "dangling");
+  EXPECT_TRUE(fs::is_symlink(tmp / "dangling"));
   EXPECT_FALSE(fs::exists(tmp / "gone"));
+  EXPECT_EQ(read_file(tmp / "a"), "a");
 }
 
 TEST(SetFileTimes, SetsBothTimesOrRefusesWhatCannotBeATime) {
   TempDir tmp;
   write_file(tmp / "file", "x");
   EXPECT_TRUE(set_file_times(tmp / "file", -1.5));
-  struct stat st {};
-  ASSERT_EQ(::stat((tmp / "file").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, -2);
-  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
-  EXPECT_EQ(st.st_atim.tv_sec, -2);
+  const auto stamps = test::file_stamps(tmp / "file");
+  ASSERT_TRUE(stamps);
+  EXPECT_EQ(stamps->modified, (test::Stamp{-2, 500000000}));
+  EXPECT_EQ(stamps->accessed, (test::Stamp{-2, 500000000}));
   for (const double bad : {double(NAN), double(INFINITY), 1e300}) EXPECT_FALSE(set_file_times(tmp / "file", bad)) << bad;
   EXPECT_FALSE(set_file_times(tmp / "missing", 0.0));
 }

@@ -14,6 +14,7 @@
 #include "engine/frame/language.h"
 #include "tests/backup/file_tree.h"
 #include "tests/support/capture.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -54,6 +55,7 @@ class Prune : public ::testing::Test {
 };
 
 TEST_F(Prune, MovesGoneAlbumsAndStrayFilesAndDropsTheirKeys) {
+  SKIP_WITHOUT_LINKS();
   make_tree(out, {{"Trip/a.jpg", "a"}, {"Trip/taken_out.jpg", "t"}, {"Trip/notes.txt", "user's own"},
                   {"Trip/My Picks/p.jpg", "p"}, {"Gone/g.jpg", "g"}, {"Folder/Gone2/h.jpg", "h"},
                   {"_Removed/Trip/taken_out.jpg", "an earlier one"}});
@@ -111,6 +113,7 @@ TEST_F(Prune, LeavesTheNamesOfPlacementsThatFoundNoFile) {
 }
 
 TEST_F(Prune, SkipsLinkedManagedAndRemovalFolders) {
+  SKIP_WITHOUT_LINKS();
   make_tree(tmp.path(), {{"elsewhere/e.jpg", "e"}});
   make_tree(out, {{"A/a.jpg", "a"}, {"B/b.jpg", "b"}, {"real/", ""}});
   fs::create_directory_symlink(tmp / "elsewhere", out / "Linked");
@@ -142,6 +145,7 @@ void cancel_when_logged(const std::string& fragment) {
 }
 
 TEST_F(Prune, StopLeavesEveryItemInPlaceOrMovedWhole) {
+  SKIP_WITHOUT_LINKS();
   make_tree(out, {{"G1/a.jpg", "1"}, {"G1/sub/b.jpg", "2"}, {"G2/c.jpg", "3"}, {"S1/x.jpg", "x"},
                   {"S2/y.jpg", "y"}, {"S3/z.jpg", "z"}, {"real/", ""}});
   const StateRecord prev = recorded(R"({"k1": "G1", "k2": "G2"})");

@@ -12,6 +12,7 @@
 #include "engine/frame/names.h"
 #include "tests/backup/file_tree.h"
 #include "tests/support/capture.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -138,6 +139,7 @@ TEST_F(Reconcile, MergesIntoAnExistingFolderWithoutLosingAFile) {
 }
 
 TEST_F(Reconcile, RefusesSuspiciousRecordsAndLinks) {
+  SKIP_WITHOUT_LINKS();
   make_tree(tmp.path(), {{"outside/o", "o"}, {"elsewhere/", ""}});
   make_tree(out, {{"A/a", "a"}, {"real/A/r", "r"}, {"_cache_DCIM/x/c", "c"}, {"_Removed/y/r", "r"},
                   {"_rename_tmp/k/l", "l"}});
@@ -162,6 +164,7 @@ TEST_F(Reconcile, RefusesSuspiciousRecordsAndLinks) {
 }
 
 TEST_F(Reconcile, SkipsADestinationThroughALinkAndALinkedStagingFolder) {
+  SKIP_WITHOUT_LINKS();
   make_tree(tmp.path(), {{"elsewhere/", ""}});
   make_tree(out, {{"A/a", "a"}, {"B/b", "b"}, {"real/", ""}});
   fs::create_directory_symlink(out / "real", out / "link");

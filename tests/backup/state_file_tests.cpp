@@ -1,7 +1,9 @@
 // The state file: reading with every shape correction, the exact written form, and a write that
 // never goes through a link.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "engine/backup/state_file.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -139,18 +142,22 @@ TEST_F(StateFile, ReadsEveryDamagedShapeAsEmptyOrCorrected) {
 }
 
 TEST_F(StateFile, ReadsNoFileFolderOrFifoAsEmpty) {
+  SKIP_WITHOUT_LINKS();
   EXPECT_EQ(load_state(out).albums, Json::object());
   fs::create_symlink(out / "gone", file);  // dangling
   EXPECT_EQ(load_state(out).albums, Json::object());
   fs::remove(file);
   fs::create_directory(file);
   EXPECT_EQ(load_state(out).albums, Json::object());
+#ifndef _WIN32
   fs::remove(file);
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);  // reading it would block forever
   EXPECT_EQ(load_state(out).albums, Json::object());
+#endif
 }
 
 TEST_F(StateFile, NeverWritesThroughALinkOrOverAForeignFile) {
+  SKIP_WITHOUT_LINKS();
   const fs::path victim = tmp / "victim.txt";
   write_file(victim, "keep");
 

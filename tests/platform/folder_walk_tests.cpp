@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/links.h"
+#include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae::platform {
@@ -23,13 +23,6 @@ std::map<std::string, EntryKind> walk(const fs::path& root) {
     EXPECT_TRUE(seen.emplace(rel.generic_string(), kind).second) << "visited twice: " << rel.generic_string();
   });
   return seen;
-}
-
-// Whether this system lets a test make symbolic links (Wine does not).
-bool symlinks_work(const fs::path& scratch) {
-  std::error_code ec;
-  fs::create_directory_symlink(scratch, scratch / "probe_link", ec);
-  return !ec && fs::is_symlink(fs::symlink_status(scratch / "probe_link", ec));
 }
 
 TEST(EntryKind, AnyReparsePointIsALinkWhateverItsTag) {
@@ -73,9 +66,8 @@ TEST(FolderWalk, ReachesPathsLongerThan260Characters) {
 }
 
 TEST(FolderWalk, NeverEntersALinkAndSurvivesALoop) {
+  SKIP_WITHOUT_LINKS();
   TempDir tmp;
-  if (!symlinks_work(tmp.path())) GTEST_SKIP() << "no symbolic links here; entry_kind covers the decision";
-  fs::remove(tmp / "probe_link");
   TempDir outside;
   write_file(outside / "secret.jpg", "x");
   write_file(tmp / "Album" / "a.jpg", "1");

@@ -1,8 +1,10 @@
 // The run's folder lock: one holder at a time, released by the system when the holder dies.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "engine/frame/errors.h"
 #include "engine/frame/language.h"
@@ -28,6 +30,8 @@ TEST(FolderLock, OneHolderAtATime) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nothing added to the folder
 }
 
+// A holder in another process, killed: fork() is POSIX's.
+#ifndef _WIN32
 TEST(FolderLock, AKilledHolderLeavesTheFolderFree) {
   test::TempDir dir;
   int ready[2];
@@ -52,6 +56,7 @@ TEST(FolderLock, AKilledHolderLeavesTheFolderFree) {
   waitpid(child, nullptr, 0);
   EXPECT_EQ(FolderLock::try_lock(dir.path(), lock), FolderLock::Outcome::locked);
 }
+#endif
 
 TEST(RunLocks, ASecondRunEndsWithTheMessageInBothLanguages) {
   test::TempDir dir;

@@ -5,11 +5,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/platform/paths.h"
+
 namespace ae::test {
 
 void exec_sql(const std::filesystem::path& db, const std::string& sql) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open(db.c_str(), &raw);
+  const int rc = sqlite3_open(platform::utf8(db).c_str(), &raw);
   std::unique_ptr<sqlite3, decltype(&sqlite3_close)> handle(raw, sqlite3_close);
   if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + db.string());
   char* err = nullptr;

@@ -33,7 +33,11 @@ class ContentWriter {
 
   // The file's bytes depend only on the seed, its serial number and its name.
   void write(const fs::path& file, std::uint64_t serial, std::uint64_t size) {
+#ifdef _WIN32
+    std::unique_ptr<std::FILE, FileCloser> f(_wfopen(file.c_str(), L"wb"));
+#else
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "wb"));
+#endif
     if (!f) fail("create", file);
     SeededRandom rng(derive_seed(seed_, serial));
     const std::string header = "sample phone file " + file.filename().string() + "\n";
