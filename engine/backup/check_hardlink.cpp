@@ -6,6 +6,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/random_id.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/hard_link.h"
 #include "engine/platform/links.h"
 #include "engine/platform/local_file.h"
@@ -21,7 +22,7 @@ class ProbeName {
   explicit ProbeName(fs::path path) : path_(std::move(path)) {}
   ~ProbeName() {
     std::error_code ignored;
-    if (created_) fs::remove(path_, ignored);
+    if (created_) platform::remove(path_, ignored);
   }
   ProbeName(const ProbeName&) = delete;
   ProbeName& operator=(const ProbeName&) = delete;
@@ -54,8 +55,8 @@ bool links_work(const fs::path& cache, const fs::path& out) {
 }  // namespace
 
 bool check_hardlink(const fs::path& cache, const fs::path& out) {
-  fs::create_directories(cache);
-  fs::create_directories(out);
+  platform::create_directories(cache);
+  platform::create_directories(out);
   if (links_work(cache, out)) {
     log(t("   ✅ ハードリンクが使えます（アルバム・種類別フォルダを作っても容量は増えません）",
           "   ✅ Hard links work (album and media-type folders cost no extra space)"));

@@ -5,6 +5,7 @@
 
 #include "engine/platform/error_numbers.h"
 #include "engine/platform/file_copy.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/paths.h"
@@ -21,7 +22,7 @@ void copy_one_file(const fs::path& from, const fs::path& to) {
     platform::copy_new_file(from, to);
   } catch (const std::system_error& e) {
     std::error_code ignored;
-    if (platform::error_number(e.code()) != EEXIST) fs::remove(to, ignored);
+    if (platform::error_number(e.code()) != EEXIST) platform::remove(to, ignored);
     throw;
   }
 }
@@ -31,32 +32,31 @@ void copy_one_file(const fs::path& from, const fs::path& to) {
 void copy_name(const fs::path& from, const fs::path& to) {
   if (is_linkish(from)) {
     fs::copy_symlink(from, to);
-  } else if (!fs::is_directory(fs::symlink_status(from))) {
+  } else if (!fs::is_directory(platform::symlink_status(from))) {
     copy_one_file(from, to);
-  } else if (!fs::create_directory(to)) {
+  } else if (!platform::create_directory(to)) {
     throw std::system_error(EEXIST, std::generic_category(), platform::utf8(to));
   }
 }
 
 // Copies what lies below the folder `from` into the `to` that copy_name made, then gives `to` the
-// folder's permission bits and modification time.
+// folder's attributes.
 void copy_below(const fs::path& from, const fs::path& to) {
-  if (is_linkish(from) || !fs::is_directory(fs::symlink_status(from))) return;
+  if (is_linkish(from) || !fs::is_directory(platform::symlink_status(from))) return;
   for (const platform::FolderEntry& entry : platform::list_folder(from)) {
     const fs::path source = from / entry.name;
     const fs::path target = to / entry.name;
     copy_name(source, target);
     if (entry.kind == platform::EntryKind::folder) copy_below(source, target);
   }
-  fs::permissions(to, fs::status(from).permissions());
-  fs::last_write_time(to, fs::last_write_time(from));
+  platform::copy_folder_attributes(from, to);
 }
 
 // Removes a tree without entering a link or junction: those go as names only.
 void remove_tree(const fs::path& p) {
-  if (!is_linkish(p) && fs::is_directory(fs::symlink_status(p)))
+  if (!is_linkish(p) && fs::is_directory(platform::symlink_status(p)))
     for (const platform::FolderEntry& entry : platform::list_folder(p)) remove_tree(p / entry.name);
-  fs::remove(p);
+  platform::remove(p);
 }
 
 }  // namespace

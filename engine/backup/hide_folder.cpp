@@ -1,5 +1,6 @@
 #include "engine/backup/hide_folder.h"
 
+#include "engine/platform/long_path.h"
 #include "engine/platform/windows_api.h"
 
 namespace ae {
@@ -7,9 +8,10 @@ namespace ae {
 #ifdef _WIN32
 
 bool _hide_folder_only(const std::filesystem::path& path) noexcept {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const std::wstring name = platform::long_path(path).native();
+  const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  return SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN) != 0;
+  return SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN) != 0;
 }
 
 #else

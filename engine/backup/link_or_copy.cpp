@@ -5,6 +5,7 @@
 
 #include "engine/frame/random_id.h"
 #include "engine/platform/file_copy.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/hard_link.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/rename_no_replace.h"
@@ -17,7 +18,7 @@ namespace {
 
 bool dangling_link(const fs::path& p) {
   std::error_code ec;
-  return is_linkish(p) && !fs::exists(fs::status(p, ec));
+  return is_linkish(p) && !fs::exists(platform::status(p, ec));
 }
 
 enum class Replace { nothing, dangling_link };
@@ -40,12 +41,12 @@ PutOutcome copy_through_temporary(const fs::path& src, const fs::path& target, R
     }
   } catch (...) {
     std::error_code ignored;
-    fs::remove(temporary, ignored);
+    platform::remove(temporary, ignored);
     throw;
   }
   if (!put) {
     std::error_code ignored;
-    fs::remove(temporary, ignored);  // a name appeared under the target meanwhile
+    platform::remove(temporary, ignored);  // a name appeared under the target meanwhile
   }
   return put ? PutOutcome::placed : PutOutcome::name_taken;
 }

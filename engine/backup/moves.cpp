@@ -12,6 +12,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/links.h"
 #include "engine/platform/error_numbers.h"
@@ -83,7 +84,7 @@ bool move_to_free_name(const fs::path& from, const fs::path& to) {
 fs::path move_without_loss(const fs::path& src, const fs::path& dst) {
   if (!name_taken(dst) && move_to_free_name(src, dst)) return dst;
   if (!is_linkish(dst) && platform::same_file(src, dst)) {
-    if (!one_entry(src, dst)) fs::remove(src);
+    if (!one_entry(src, dst)) platform::remove(src);
     return dst;
   }
   for (int i = 2; i <= LAST_NUMBER; ++i) {
@@ -104,7 +105,7 @@ void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
     return;
   }
   if (!name_taken(dst_dir)) {
-    if (dst_dir.has_parent_path()) fs::create_directories(dst_dir.parent_path());
+    if (dst_dir.has_parent_path()) platform::create_directories(dst_dir.parent_path());
     if (move_to_free_name(src_dir, dst_dir)) return;
     return _move_merge(src_dir, dst_dir);  // a name appeared meanwhile: merge into it
   }
@@ -114,13 +115,13 @@ void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
       log_skipped_link_destination(d);
     else if (is_linkish(s))
       log_skipped_link(s);
-    else if (fs::is_directory(fs::symlink_status(s)))
+    else if (fs::is_directory(platform::symlink_status(s)))
       _move_merge(s, d);
     else
       move_without_loss(s, d);
   }
   std::error_code ignored;
-  fs::remove(src_dir, ignored);  // only an empty folder goes; links left behind keep it
+  platform::remove(src_dir, ignored);  // only an empty folder goes; links left behind keep it
 }
 
 }  // namespace ae

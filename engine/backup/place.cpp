@@ -6,6 +6,7 @@
 #include "engine/backup/already_placed.h"
 #include "engine/backup/link_or_copy.h"
 #include "engine/backup/placed_name.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/links.h"
 #include "engine/platform/paths.h"
 
@@ -20,7 +21,7 @@ void retire_undated_name(const fs::path& undated, const platform::FileId& src_id
   std::error_code ec;
   if (platform::file_id(undated, ec) != src_id) return;
   const std::optional<platform::NameStatus> status = platform::name_status(undated, ec);
-  if (status && status->link == platform::LinkKind::none) fs::remove(undated);
+  if (status && status->link == platform::LinkKind::none) platform::remove(undated);
 }
 
 struct FreeName {

@@ -7,6 +7,7 @@
 #include "engine/backup/path_guards.h"
 #include "engine/backup/place.h"
 #include "engine/backup/placed_name.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/file_times.h"
 
 namespace ae {
@@ -35,7 +36,7 @@ Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const Cap
 std::optional<fs::path> Placement::cached(std::string_view rel) {
   std::optional<fs::path> src = cache_.path(rel);
   std::error_code ec;
-  if (!src || !fs::exists(*src, ec)) return std::nullopt;
+  if (!src || !fs::exists(platform::status(*src, ec))) return std::nullopt;
   return src;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
@@ -46,7 +47,7 @@ class Pruner {
   void album_gone(const Json& recorded, const std::unordered_set<std::string>& holding_albums) {
     const auto src = recorded_album_folder(out_, recorded);
     if (!src) return log_suspicious_record(recorded_text(recorded));
-    if (!fs::is_directory(*src) || holding_albums.contains(_pkey(*src))) return;
+    if (!fs::is_directory(platform::status(*src)) || holding_albums.contains(_pkey(*src))) return;
     const auto rel = relative_text(*src);
     const auto dst = rel ? safe_managed_path(out_, removed_path(*rel)) : std::nullopt;
     if (!dst) return;
@@ -65,7 +66,7 @@ class Pruner {
           platform::utf8(dir));
       return;
     }
-    if (!fs::is_directory(*folder)) return;
+    if (!fs::is_directory(platform::status(*folder))) return;
     std::optional<fs::path> removal;
     for (const fs::path& f : folder_entries(*folder)) {
       _check_cancel();
@@ -78,7 +79,7 @@ class Pruner {
               *rel);
           return;
         }
-        fs::create_directories(*removal);
+        platform::create_directories(*removal);
       }
       move_without_loss(f, *removal / f.filename());
       ++moved_;
@@ -106,7 +107,7 @@ class Pruner {
   // A file the run neither placed nor failed to place here. Links stay, whatever they lead to.
   bool unwanted(const fs::path& f) const {
     std::error_code ec;
-    return !is_linkish(f) && fs::is_regular_file(fs::symlink_status(f, ec)) && !placed_.contains(_pkey(f)) &&
+    return !is_linkish(f) && fs::is_regular_file(platform::symlink_status(f, ec)) && !placed_.contains(_pkey(f)) &&
            !failed_.spares(f);
   }
 

@@ -12,6 +12,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/paths.h"
@@ -35,7 +36,7 @@ fs::path staging_folder(const fs::path& staging_root, const std::string& key) {
 
 bool is_plain_folder(const fs::path& p) {
   std::error_code ec;
-  return fs::is_directory(fs::symlink_status(p, ec));
+  return fs::is_directory(platform::symlink_status(p, ec));
 }
 
 class RenamePlan {
@@ -43,7 +44,7 @@ class RenamePlan {
   RenamePlan(const fs::path& out, const Json& recorded) : out_(out) {
     for (const auto& [key, value] : recorded.items()) recorded_.emplace(key, &value);
     // A staging root that is a link is refused below; here it only must not be looked into.
-    if (auto root = safe_managed_path(out, std::string(RENAME_TMP)); root && fs::is_directory(*root))
+    if (auto root = safe_managed_path(out, std::string(RENAME_TMP)); root && fs::is_directory(platform::status(*root)))
       leftover_root_ = std::move(root);
   }
 
@@ -55,7 +56,7 @@ class RenamePlan {
     if (!old_path.empty() && old_path != album.path) {
       src = recorded_album_folder(out_, *old);
       if (!src) return log_suspicious_record(old_path);
-      if (!fs::is_directory(*src)) src.reset();
+      if (!fs::is_directory(platform::status(*src))) src.reset();
     }
     const bool leftover = leftover_root_ && is_plain_folder(staging_folder(*leftover_root_, album.key));
     if (!src && !leftover) return;
@@ -82,7 +83,7 @@ class RenamePlan {
 
 void report_leftovers(const fs::path& staging_root) {
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(staging_root, ec))) return;
+  if (!fs::is_directory(platform::symlink_status(staging_root, ec))) return;
   std::vector<platform::FolderEntry> left;
   try {
     left = platform::list_folder(staging_root);
@@ -92,7 +93,7 @@ void report_leftovers(const fs::path& staging_root) {
   for (const platform::FolderEntry& entry : left)
     log(t("   ⚠ 移動しきれなかったフォルダが ", "   ⚠ a folder is left in ") + std::string(RENAME_TMP) +
         t(" に残っています: ", ": ") + platform::utf8(entry.name));
-  fs::remove(staging_root, ec);  // only when empty
+  platform::remove(staging_root, ec);  // only when empty
 }
 
 // A move is complete once nothing of it is left in the staging folder; until then the recorded
@@ -116,13 +117,13 @@ void reconcile_renames(const fs::path& out, const CurrentAlbums& albums, StateRe
           "   ⚠ skipped renames: " + name + " is a symlink/junction"));
     return;
   }
-  fs::create_directories(*staging_root);
+  platform::create_directories(*staging_root);
   try {
     // Stage 1: every folder leaves its old place before any folder enters its new one.
     for (const Move& move : plan.moves())
       if (move.src) _move_merge(*move.src, staging_folder(*staging_root, move.key));
     for (const Move& move : plan.moves()) {
-      if (move.target.has_parent_path()) fs::create_directories(move.target.parent_path());
+      if (move.target.has_parent_path()) platform::create_directories(move.target.parent_path());
       const fs::path staged = staging_folder(*staging_root, move.key);
       _move_merge(staged, move.target);
       record_if_complete(prev, move, staged);

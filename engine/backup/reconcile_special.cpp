@@ -10,6 +10,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -60,7 +61,7 @@ void reconcile_special(const fs::path& out, StateRecord& prev) {
         log_suspicious_record(o);
         continue;
       }
-      if (!fs::is_directory(*src)) continue;
+      if (!fs::is_directory(platform::status(*src))) continue;
       const auto dst = safe_managed_path(out, n);
       if (!dst) {
         log(t("   ⚠ 移動先がシンボリックリンク/ジャンクション経由のためスキップしました: ",

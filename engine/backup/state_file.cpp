@@ -9,8 +9,10 @@
 
 #include "engine/frame/names.h"
 #include "engine/frame/text_file.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
+#include "engine/platform/long_path.h"
 #include "engine/platform/rename_over.h"
 
 namespace ae {
@@ -44,8 +46,8 @@ std::optional<Json> parse_state_text(const std::string& text) {
 std::optional<std::string> read_state_text(const fs::path& file) {
   std::error_code ec;
   // A FIFO or a device under the name would block or never end.
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
+  if (!fs::is_regular_file(platform::status(file, ec))) return std::nullopt;
+  std::ifstream in(platform::long_path(file), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return text;
@@ -119,7 +121,7 @@ void write_state(const fs::path& out, const Json& albums, const Json& special) {
   // A leftover of a failed save is ours to replace; a link or extra hard link goes first, and a
   // folder under the name stays and makes the exclusive create fail.
   _drop_link_before_write(temporary);
-  if (fs::is_regular_file(fs::symlink_status(temporary))) fs::remove(temporary);
+  if (fs::is_regular_file(platform::symlink_status(temporary))) platform::remove(temporary);
   try {
     platform::LocalFile file(temporary, platform::LocalFile::Mode::create_new);
     file.write(text.data(), text.size());
@@ -128,7 +130,7 @@ void write_state(const fs::path& out, const Json& albums, const Json& special) {
     platform::rename_over(temporary, target);
   } catch (...) {
     std::error_code ignored;
-    if (fs::is_regular_file(fs::symlink_status(temporary, ignored))) fs::remove(temporary, ignored);
+    if (fs::is_regular_file(platform::symlink_status(temporary, ignored))) platform::remove(temporary, ignored);
     throw;
   }
 }

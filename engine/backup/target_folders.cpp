@@ -5,6 +5,7 @@
 #include "engine/backup/path_guards.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
@@ -40,7 +41,7 @@ std::optional<fs::path> TargetFolders::open(const fs::path& dst_dir) {
   if (fresh) {
     try {
       it->second = judge(dst_dir);
-      if (it->second.refusal == Refusal::none) fs::create_directories(it->second.folder);
+      if (it->second.refusal == Refusal::none) platform::create_directories(it->second.folder);
     } catch (...) {
       verdicts_.erase(it);  // judged again next time rather than taken as ready
       throw;

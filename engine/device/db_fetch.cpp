@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/device/chunk_copy.h"
 #include "engine/device/partial_file.h"
@@ -47,7 +48,7 @@ fs::path stamp_path(const fs::path& local) { return with_suffix(local, ".stamp")
 
 void remove_stale(const fs::path& file) {
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(file, ec)) || !fs::remove(file, ec) || ec) return;
+  if (!fs::exists(platform::symlink_status(file, ec)) || !platform::remove(file, ec) || ec) return;
   const std::string name = platform::utf8(file.filename());
   log(t("   古い " + name + " を削除しました", "   removed stale " + name));
 }
@@ -68,7 +69,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   }
   _drop_link_before_write(part);
   std::error_code ec;
-  if (offset > 0 && !fs::exists(part, ec)) offset = 0;
+  if (offset > 0 && !fs::exists(platform::status(part, ec))) offset = 0;
 
   const auto source = afc.open_read(remote);
   if (offset > 0) source->seek(offset);
@@ -85,7 +86,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
   platform::rename_over(part, local);
   write_stamp(stamp_path(local), stamp);
-  fs::remove(size_file_path(part), ec);
+  platform::remove(size_file_path(part), ec);
   if (large) {
     const std::string secs = rounded_text(clock().now() - start);
     log(t("  完了 " + secs + "秒", "  done in " + secs + "s"));
@@ -111,7 +112,7 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
   if (!remote)
     throw RunAborted(t("写真DB(Photos.sqlite)に届きません。先に probe を実行して判定してください。",
                        "Cannot reach the Photos database (Photos.sqlite). Run probe first."));
-  fs::create_directories(dbdir);
+  platform::create_directories(dbdir);
   const fs::path local = dbdir / "Photos.sqlite";
 
   std::array<std::optional<FileStamp>, SET_MEMBERS.size()> on_phone;
@@ -123,10 +124,10 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
   std::error_code ec;
   for (std::size_t i = 0; i < SET_MEMBERS.size(); ++i) {
     const fs::path mine = with_suffix(local, SET_MEMBERS[i]);
-    const bool have = fs::exists(mine, ec);
+    const bool have = fs::exists(platform::status(mine, ec));
     if (i > 0 && have != on_phone[i].has_value()) needed = true;
     // The size alone cannot tell an edited database from the copy: pages are rewritten in place.
-    if (on_phone[i] && (!have || fs::file_size(mine, ec) != on_phone[i]->size || ec ||
+    if (on_phone[i] && (!have || platform::file_size(mine, ec) != on_phone[i]->size || ec ||
                         recorded_stamp(stamp_path(mine)) != *on_phone[i]))
       needed = true;
   }
@@ -142,7 +143,7 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
       pull_one(afc, std::string(remote) + suffix, mine, t("写真データベース", "Photos database") + suffix);
     } else if (!suffix.empty()) {
       for (const char* leftover : {"", ".part", ".part.size"}) remove_stale(with_suffix(mine, leftover));
-      fs::remove(stamp_path(mine), ec);
+      platform::remove(stamp_path(mine), ec);
     }
   }
   return local;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/file_system.h"
+#include "engine/platform/long_path.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
 
@@ -34,7 +36,7 @@ std::optional<std::uint64_t> whole_number(std::string_view digits) {
 }  // namespace
 
 std::optional<FileStamp> recorded_stamp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(platform::long_path(file), std::ios::binary);
   if (!in) return std::nullopt;
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto first = text.find_first_not_of(" \t\r\n\v\f");
@@ -52,8 +54,8 @@ std::optional<FileStamp> recorded_stamp(const fs::path& file) {
 
 std::uint64_t resume_offset(const fs::path& partial, const FileStamp& stamp) {
   std::error_code ec;
-  if (!fs::exists(partial, ec) || recorded_stamp(size_file_path(partial)) != stamp) return 0;
-  const auto have = fs::file_size(partial, ec);
+  if (!fs::exists(platform::status(partial, ec)) || recorded_stamp(size_file_path(partial)) != stamp) return 0;
+  const auto have = platform::file_size(partial, ec);
   return !ec && have <= stamp.size ? have : 0;
 }
 

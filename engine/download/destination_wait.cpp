@@ -10,6 +10,7 @@
 #include "engine/frame/language.h"
 #include "engine/frame/number_text.h"
 #include "engine/frame/made_dirs.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -39,7 +40,7 @@ bool _wait_for_destination(const fs::path& path, double timeout, double interval
   while (clock().now() - start < timeout) {
     wait_cancellable(interval);
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    if (fs::is_directory(platform::status(path, ec))) {
       made_dirs().clear();
       log();
       log(t("   💾 保存先が戻りました。続きから再開します", "   💾 The destination is back. Resuming"));

@@ -11,6 +11,7 @@
 #include "engine/frame/clock.h"
 #include "engine/frame/language.h"
 #include "engine/frame/made_dirs.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
 #include "engine/platform/rename_over.h"
@@ -23,15 +24,15 @@ constexpr double RETRY_PAUSE = 1.0;
 
 bool complete(const fs::path& local, std::uint64_t size) {
   std::error_code ec;
-  const auto have = fs::file_size(local, ec);
+  const auto have = platform::file_size(local, ec);
   return !ec && have == size;
 }
 
 void make_folder(const fs::path& local) {
   const fs::path folder = local.parent_path();
   std::error_code ec;
-  if (made_dirs().contains(folder) && fs::is_directory(folder, ec)) return;
-  _retry_local([&] { fs::create_directories(folder); }, local);
+  if (made_dirs().contains(folder) && fs::is_directory(platform::status(folder, ec))) return;
+  _retry_local([&] { platform::create_directories(folder); }, local);
   made_dirs().insert(folder);
 }
 
@@ -65,7 +66,7 @@ void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, s
   std::uint64_t start = resumable ? resume_offset(part, stamp) : 0;
   _drop_link_before_write(part);
   std::error_code ec;
-  if (start > 0 && !fs::exists(part, ec)) start = 0;
+  if (start > 0 && !fs::exists(platform::status(part, ec))) start = 0;
   if (resumable && start == 0) fatal_ends_run([&] { write_size_file(part, stamp); }, size_file_path(part));
   if (fatal_ends_run([&] { return fill_partial(afc, remote, part, start, size); }, part) != size)
     throw std::runtime_error(t("サイズ不一致", "size mismatch"));
@@ -76,7 +77,7 @@ void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, s
   } catch (const std::system_error& e) {
     throw local_io_error(e, local);
   }
-  if (resumable) fs::remove(size_file_path(part), ec);
+  if (resumable) platform::remove(size_file_path(part), ec);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
 #include "engine/frame/number_text.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -35,7 +36,7 @@ std::string counter_line(std::size_t i, std::size_t n, std::uint64_t done, std::
 
 bool destination_gone(const fs::path& cache) {
   std::error_code ec;
-  return !fs::is_directory(cache, ec);
+  return !fs::is_directory(platform::status(cache, ec));
 }
 
 void report_failures(const fs::path& out, const std::vector<std::pair<std::string, std::string>>& failures) {

@@ -1,6 +1,7 @@
 #include "engine/download/reports.h"
 
 #include "engine/frame/text_file.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/paths.h"
 
@@ -22,7 +23,7 @@ void _drop_stale_reports(const fs::path& out, const std::vector<std::string_view
   for (const std::string_view name : names) {
     const fs::path file = out / platform::from_utf8(name);
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(file, ec))) fs::remove(file, ec);
+    if (fs::exists(platform::symlink_status(file, ec))) platform::remove(file, ec);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/platform/file_system.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ std::optional<std::uint64_t> cached_size(CacheGuard& cache, const std::string& n
   if (!local) return std::nullopt;
   // One status read: file_size fails for anything but a regular file (a folder, a missing name).
   std::error_code ec;
-  const auto size = fs::file_size(*local, ec);
+  const auto size = platform::file_size(*local, ec);
   if (ec) return std::nullopt;
   return size;
 }

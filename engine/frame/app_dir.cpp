@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "engine/frame/random_id.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 
 #ifdef _WIN32
@@ -25,7 +27,7 @@ namespace {
 // sets created when the file came into being.
 bool probe_writable(const fs::path& probe, bool& created) {
 #ifdef _WIN32
-  const int fd = _wopen(probe.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
+  const int fd = _wopen(platform::long_path(probe).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
 #else
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
@@ -49,11 +51,11 @@ fs::path choose_app_dir(const fs::path& exe_dir) {
   const bool writable = probe_writable(probe, created);
   if (created) {
     std::error_code ignored;
-    fs::remove(probe, ignored);
+    platform::remove(probe, ignored);
   }
   if (writable) return exe_dir;
   const fs::path fallback = platform::local_app_data() / APP_DIR_FALLBACK_NAME;
-  fs::create_directories(fallback);
+  platform::create_directories(fallback);
   return fallback;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -16,7 +17,7 @@ namespace {
 
 TextFileWriter::TextFileWriter(const std::filesystem::path& path) : path_(path) {
 #ifdef _WIN32
-  file_ = _wfopen(path.c_str(), L"wb");
+  file_ = _wfopen(platform::long_path(path).c_str(), L"wb");
 #else
   file_ = std::fopen(path.c_str(), "wb");
 #endif

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "engine/frame/number_text.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -43,6 +45,13 @@ std::string _qi(std::string_view name) {
 }
 
 namespace {
+
+#ifdef _WIN32
+// SQLite's own Windows file layer for "\\?\" names, which go past 260 characters.
+constexpr const char* LONG_PATH_VFS = "win32-longpath";
+#else
+constexpr const char* LONG_PATH_VFS = nullptr;
+#endif
 
 // The database's message followed by the file it concerns, so that a user knows which one.
 DbError db_error(int code, const std::string& message, std::string_view file) {
@@ -109,9 +118,9 @@ std::optional<std::string> Statement::text(int i) const {
 
 Database::Database(const std::filesystem::path& file) {
   std::error_code ec;
-  const bool exists = std::filesystem::exists(file, ec);
-  const std::string name = exists ? platform::utf8(file) : std::string(":memory:");
-  const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  const bool exists = std::filesystem::exists(platform::status(file, ec));
+  const std::string name = exists ? platform::utf8(platform::long_path(file)) : std::string(":memory:");
+  const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, LONG_PATH_VFS);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);

@@ -11,4 +11,9 @@ namespace ae::platform {
 // left for the caller to remove.
 void copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives the existing folder `to` the attributes of the folder `from`: the permission bits and the
+// modification time, on Windows the access time and the read-only, hidden, system, archive and
+// not-indexed attributes. Throws std::system_error or std::filesystem::filesystem_error.
+void copy_folder_attributes(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace ae::platform

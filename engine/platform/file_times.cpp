@@ -27,7 +27,7 @@ bool set_file_times(const std::filesystem::path& p, double seconds) noexcept {
   if (!std::isfinite(seconds) || seconds < -FROM_1601 || seconds > LIMIT / 1e3) return false;
   const auto ticks = static_cast<std::uint64_t>(std::llround((seconds + FROM_1601) * 1e7));
   FILETIME ft{static_cast<DWORD>(ticks & 0xffffffffu), static_cast<DWORD>(ticks >> 32)};
-  const HANDLE h = CreateFileW(win32::long_form(p).c_str(), FILE_WRITE_ATTRIBUTES,
+  const HANDLE h = CreateFileW(long_path(p).c_str(), FILE_WRITE_ATTRIBUTES,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   const win32::FileHandle handle(h);

@@ -1,5 +1,6 @@
 #include "engine/platform/folder_lock.h"
 
+#include "engine/platform/long_path.h"
 #include "engine/platform/windows_api.h"
 
 #ifndef _WIN32
@@ -15,7 +16,7 @@ namespace ae::platform {
 FolderLock::Outcome FolderLock::try_lock(const std::filesystem::path& folder, std::optional<FolderLock>& lock) {
 #ifdef _WIN32
   // Directories cannot be opened without sharing (listing them would fail), so a file stands in.
-  const HANDLE h = CreateFileW((folder / FOLDER_LOCK_FILE).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  const HANDLE h = CreateFileW(long_path(folder / FOLDER_LOCK_FILE).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::held_elsewhere : Outcome::unsupported;

@@ -35,7 +35,7 @@ struct FindHandle {
 }  // namespace
 
 std::vector<FolderEntry> list_folder(const fs::path& folder) {
-  std::wstring pattern = win32::long_form(fs::absolute(folder));
+  std::wstring pattern = long_path(folder).native();
   if (!pattern.ends_with(L'\\')) pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW data{};

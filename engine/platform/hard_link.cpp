@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/windows_api.h"
 
@@ -15,7 +16,7 @@ namespace ae::platform {
 #ifdef _WIN32
 
 LinkOutcome make_hard_link(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  if (CreateHardLinkW(link.c_str(), existing.c_str(), nullptr)) return LinkOutcome::made;
+  if (CreateHardLinkW(long_path(link).c_str(), long_path(existing).c_str(), nullptr)) return LinkOutcome::made;
   const DWORD err = GetLastError();
   switch (err) {
     case ERROR_ALREADY_EXISTS:

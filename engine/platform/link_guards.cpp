@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/frame/language.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/links.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
@@ -61,7 +62,7 @@ void _drop_link_before_write(const fs::path& path) {
     throw RefusedWrite(EEXIST, t("リンクのため書き込みを拒否しました: " + shown,
                                  "refused to write through a link: " + shown));
   }
-  fs::remove(path);
+  platform::remove(path);
 }
 
 }  // namespace ae

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 
 #ifdef _WIN32
@@ -27,7 +28,7 @@ LocalFile::LocalFile(const std::filesystem::path& path, Mode mode) : path_(path)
 #ifdef _WIN32
   const int flags = _O_WRONLY | _O_CREAT | _O_BINARY |
                     (mode == Mode::append ? _O_APPEND : mode == Mode::create_new ? _O_EXCL : _O_TRUNC);
-  fd_ = _wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
+  fd_ = _wopen(long_path(path).c_str(), flags, _S_IREAD | _S_IWRITE);
 #else
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
                     (mode == Mode::append ? O_APPEND : mode == Mode::create_new ? O_EXCL : O_TRUNC);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/frame/unicode.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 
 #ifdef _WIN32
@@ -68,7 +69,7 @@ fs::path resolved_form(const fs::path& p) {
   std::vector<fs::path> rest;
   for (fs::path existing = abs;; existing = existing.parent_path()) {
     std::error_code ec;
-    if (fs::exists(fs::status(existing, ec))) {
+    if (fs::exists(platform::status(existing, ec))) {
       if (std::optional<fs::path> real = real_path(existing)) {
         for (auto it = rest.rbegin(); it != rest.rend(); ++it) *real /= *it;
         return *real;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/windows_api.h"
 
@@ -18,7 +19,7 @@ namespace ae::platform {
 #ifdef _WIN32
 
 bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (MoveFileExW(from.c_str(), to.c_str(), 0)) return true;
+  if (MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), 0)) return true;
   const DWORD err = GetLastError();
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
   throw std::system_error(static_cast<int>(err), std::system_category(), utf8(to));

@@ -5,7 +5,8 @@
 
 #ifdef _WIN32
 #include <filesystem>
-#include <string>
+
+#include "engine/platform/long_path.h"
 
 namespace ae::platform::win32 {
 
@@ -25,23 +26,12 @@ class FileHandle {
   HANDLE h_;
 };
 
-// An absolute path in the form that lifts the classic 260-character limit ("\\?\C:\..." or
-// "\\?\UNC\server\share\..."); other paths as they are. That form is taken literally by the
-// system, so it is normalized first.
-inline std::wstring long_form(const std::filesystem::path& p) {
-  if (!p.is_absolute()) return p.native();
-  std::wstring s = p.lexically_normal().native();
-  if (s.starts_with(L"\\\\?\\") || s.starts_with(L"\\\\.\\")) return s;
-  if (s.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + s.substr(2);
-  return L"\\\\?\\" + s;
-}
-
 // Opens a name for reading its attributes only. Without follow, a link or junction is opened
 // itself rather than its target.
 inline FileHandle open_for_attributes(const std::filesystem::path& p, bool follow) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;  // lets directories be opened too
   if (!follow) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  return FileHandle(CreateFileW(long_form(p).c_str(), FILE_READ_ATTRIBUTES,
+  return FileHandle(CreateFileW(long_path(p).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, flags, nullptr));
 }

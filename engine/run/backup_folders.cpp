@@ -5,6 +5,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
 
@@ -22,8 +23,8 @@ BackupFolders backup_folders(const RunOptions& options) {
 void prepare_backup_folders(const BackupFolders& folders, const RunOptions& options, bool downloads) {
   if (!downloads) require_cache_folder(folders);
   std::error_code ec;
-  const bool is_new = !fs::exists(fs::symlink_status(folders.cache, ec));  // a dangling link exists
-  fs::create_directories(folders.cache);
+  const bool is_new = !fs::exists(platform::symlink_status(folders.cache, ec));  // a dangling link exists
+  platform::create_directories(folders.cache);
   // Only the folder itself, and only a default one this run created: a cached file shares its
   // attributes with every album's name of the photo.
   if (is_new && !options.cache) _hide_folder_only(folders.cache);
@@ -35,7 +36,7 @@ void prepare_backup_folders(const BackupFolders& folders, const RunOptions& opti
 
 void require_cache_folder(const BackupFolders& folders) {
   std::error_code ec;
-  if (fs::is_directory(folders.cache, ec)) return;
+  if (fs::is_directory(platform::status(folders.cache, ec))) return;
   const std::string cache = platform::utf8(folders.cache);
   throw RunAborted(t("❌ 写真の実体置き場（キャッシュ）がフォルダとして見つかりません: " + cache +
                          "\n   移動や削除をしていないか確認してください。アルバムのフォルダには何もしていません。",

@@ -11,6 +11,7 @@
 #include "engine/frame/text_file.h"
 #include "engine/frame/unicode.h"
 #include "engine/library/media_types.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/paths.h"
 
@@ -58,7 +59,7 @@ void report_media_types(const AlbumIndex& index, const RunOptions& options) {
 
   const std::filesystem::path folder =
       options.out ? std::filesystem::absolute(platform::from_utf8(*options.out)) : app_dir();
-  std::filesystem::create_directories(folder);
+  platform::create_directories(folder);
   const auto file = folder / platform::from_utf8(MEDIA_DIAGNOSTICS.pick());
   _drop_link_before_write(file);
   write_media_diagnostics(index, file);

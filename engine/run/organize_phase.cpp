@@ -16,6 +16,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 #include "engine/run/media_selection.h"
 
@@ -128,7 +129,7 @@ std::vector<fs::path> managed_folders(const Placing& p, const std::set<fs::path>
   for (const std::string_view type : MEDIA_TYPES) legacy.push_back(media_root / platform::from_utf8(safe(media_name(type))));
   std::error_code ec;
   for (const fs::path& d : legacy)
-    if (fs::is_directory(fs::symlink_status(d, ec))) managed.push_back(d);
+    if (fs::is_directory(platform::symlink_status(d, ec))) managed.push_back(d);
   return managed;
 }
 

@@ -2,12 +2,13 @@
 
 #include "engine/frame/errors.h"
 #include "engine/frame/language.h"
+#include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
 
 void RunLocks::lock(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
+  platform::create_directories(folder);
   std::optional<platform::FolderLock> lock;
   switch (platform::FolderLock::try_lock(folder, lock)) {
     case platform::FolderLock::Outcome::locked:
