@@ -7,6 +7,7 @@
 #include "engine/backup/check_hardlink.h"
 #include "engine/backup/hide_folder.h"
 #include "engine/frame/language.h"
+#include "engine/platform/windows_api.h"
 #include "tests/backup/placement_fixture.h"
 
 namespace ae {
@@ -65,11 +66,22 @@ TEST_F(CheckHardlink, FoldersThatCannotBeCreatedRaise) {
   EXPECT_THROW(check_hardlink(base / "file" / "cache", out), fs::filesystem_error);
 }
 
+#ifdef _WIN32
+TEST(HideFolderOnly, HidesTheFolderButNotWhatIsInIt) {
+  test::TempDir tmp;
+  test::write_file(tmp / "cache" / "a.jpg", "x");
+  EXPECT_TRUE(_hide_folder_only(tmp / "cache"));
+  EXPECT_TRUE(GetFileAttributesW((tmp / "cache").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(GetFileAttributesW((tmp / "cache" / "a.jpg").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(_hide_folder_only(tmp / "missing"));
+}
+#else
 TEST(HideFolderOnly, DoesNothingOffWindows) {
   test::TempDir tmp;
   EXPECT_FALSE(_hide_folder_only(tmp.path()));
   EXPECT_FALSE(_hide_folder_only(tmp / "missing"));
 }
+#endif
 
 }  // namespace
 }  // namespace ae

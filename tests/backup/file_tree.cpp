@@ -1,5 +1,6 @@
 #include "tests/backup/file_tree.h"
 
+#include "engine/platform/paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae::test {
@@ -7,10 +8,11 @@ namespace fs = std::filesystem;
 
 void make_tree(const fs::path& root, const Tree& tree) {
   for (const auto& [rel, content] : tree) {
+    const fs::path p = root / platform::from_utf8(rel);
     if (rel.ends_with('/'))
-      fs::create_directories(root / rel);
+      fs::create_directories(p);
     else
-      write_file(root / rel, content);
+      write_file(p, content);
   }
 }
 

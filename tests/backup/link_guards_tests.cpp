@@ -135,6 +135,8 @@ TEST_F(DropLinkBeforeWrite, RefusesALinkToAFolderInTheRunsLanguage) {
   }
 }
 
+// Windows reports a name below a file as not found, not as an error of its own.
+#ifndef _WIN32
 TEST_F(DropLinkBeforeWrite, PassesOnAStatusErrorOtherThanAMissingName) {
   write_file(tmp / "file", "x");
   try {
@@ -144,6 +146,7 @@ TEST_F(DropLinkBeforeWrite, PassesOnAStatusErrorOtherThanAMissingName) {
     EXPECT_EQ(e.code(), std::errc::not_a_directory);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace ae

@@ -36,6 +36,7 @@ using test::TempDir;
 using test::Tree;
 using test::write_file;
 
+#ifndef _WIN32
 int error_of(const std::function<void()>& move) {
   try {
     move();
@@ -45,7 +46,6 @@ int error_of(const std::function<void()>& move) {
   return 0;
 }
 
-#ifndef _WIN32
 // /dev/shm is a memory file system on every Linux machine, so a move there crosses volumes.
 class CrossVolume : public ::testing::Test {
  protected:

@@ -89,10 +89,16 @@ TEST_F(PlaceAsset, APhotoTakesItsLivePhotoMovieAlongUnderTheSamePrefix) {
   };
   const std::vector<Case> cases = {
       {{"IMG_1.HEIC", "IMG_1.MOV"}, {"20240102_030405_IMG_1.HEIC", "20240102_030405_IMG_1.MOV"}},
-      {{"IMG_2.JPG", "IMG_2.mov"}, {"20240102_030405_IMG_2.JPG", "20240102_030405_IMG_2.mov"}},
-      {{"IMG_3.jpeg", "IMG_3.MOV", "IMG_3.mov"}, {"20240102_030405_IMG_3.jpeg", "20240102_030405_IMG_3.MOV"}},
       {{"IMG_4.PNG", "IMG_4.MOV"}, {"20240102_030405_IMG_4.PNG"}},
+#ifdef _WIN32
+      // Names are found whatever their case: the movie is met under the first extension tried.
+      {{"IMG_2.JPG", "IMG_2.mov"}, {"20240102_030405_IMG_2.JPG", "20240102_030405_IMG_2.MOV"}},
+#else
+      {{"IMG_2.JPG", "IMG_2.mov"}, {"20240102_030405_IMG_2.JPG", "20240102_030405_IMG_2.mov"}},
+      // Two names that differ in case only: a case-sensitive file system's own.
+      {{"IMG_3.jpeg", "IMG_3.MOV", "IMG_3.mov"}, {"20240102_030405_IMG_3.jpeg", "20240102_030405_IMG_3.MOV"}},
       {{"IMG_5.MOV", "IMG_5.mov"}, {"20240102_030405_IMG_5.MOV"}},
+#endif
   };
   for (const Case& c : cases) {
     for (const std::string& name : c.in_cache) cached("DCIM/100APPLE/" + name, name);

@@ -33,7 +33,7 @@ TEST_F(Place, TheSameAssetTwiceGivesTheSamePathAndChangesNothing) {
 
   EXPECT_EQ(place(src, album, "100APPLE", "20240102_030405_", out), first);
   EXPECT_EQ(names_in(album), std::set<std::string>{"20240102_030405_IMG_0001.HEIC"});
-  EXPECT_EQ(fs::hard_link_count(src), 2u);
+  EXPECT_EQ(test::link_count(src), 2u);
   EXPECT_EQ(channels.text(), "");
 }
 
@@ -55,7 +55,7 @@ TEST_F(Place, ADatedNameRetiresTheUndatedNameOfTheSameFileOnly) {
                                                     "20240102_030407_IMG_0003.HEIC"}));
   EXPECT_EQ(read_file(album / "IMG_0002.HEIC"), "the user's own file");
   EXPECT_TRUE(fs::is_symlink(album / "IMG_0003.HEIC"));
-  EXPECT_EQ(fs::hard_link_count(src), 2u);
+  EXPECT_EQ(test::link_count(src), 2u);
 }
 
 TEST_F(Place, WithoutPrefixDatedNamesStayAndTheUndatedOneIsAdded) {
@@ -94,7 +94,7 @@ TEST_F(Place, TheSearchStopsAtTheFirstFreeOrSameFileName) {
   const std::optional<fs::path> placed = place(src, album, "100APPLE", "", out);
   ASSERT_TRUE(placed);
   EXPECT_EQ(placed->filename(), "IMG_0001_100APPLE.HEIC");  // free, and before the one holding this file
-  EXPECT_EQ(fs::hard_link_count(src), 3u);
+  EXPECT_EQ(test::link_count(src), 3u);
 }
 
 TEST_F(Place, NinetyNineCollisionNamesHeldByOtherFilesGiveNothingSilently) {
@@ -105,7 +105,7 @@ TEST_F(Place, NinetyNineCollisionNamesHeldByOtherFilesGiveNothingSilently) {
 
   EXPECT_EQ(place(src, album, "100APPLE", "", out), std::nullopt);
   EXPECT_EQ(names_in(album).size(), 100u);  // no candidate numbered 100 or 1
-  EXPECT_EQ(fs::hard_link_count(src), 1u);
+  EXPECT_EQ(test::link_count(src), 1u);
   EXPECT_EQ(channels.text(), "");
 }
 
@@ -174,7 +174,7 @@ TEST_F(Place, RefusedFoldersLogTheirLineAndWriteNothing) {
   EXPECT_TRUE(names_in(out / "real").empty());
   EXPECT_TRUE(names_in(base / "real_root").empty());
   EXPECT_FALSE(fs::exists(base / "elsewhere"));
-  EXPECT_EQ(fs::hard_link_count(src), 1u);
+  EXPECT_EQ(test::link_count(src), 1u);
 }
 
 TEST_F(Place, ARootThatIsALinkStillTakesFilesBelowIt) {

@@ -1,10 +1,13 @@
 #include "tests/backup/placement_fixture.h"
 
+#include <system_error>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
 #include "engine/frame/language.h"
+#include "engine/platform/links.h"
 
 namespace ae::test {
 namespace fs = std::filesystem;
@@ -15,6 +18,12 @@ fs::path PlacementTest::cached(const std::string& rel, const std::string& bytes)
   const fs::path p = cache / rel;
   write_file(p, bytes);
   return p;
+}
+
+std::uint64_t link_count(const fs::path& file) {
+  std::error_code ec;
+  const auto status = platform::name_status(file, ec);
+  return status ? status->link_count : 0;
 }
 
 std::set<std::string> names_in(const fs::path& folder) {

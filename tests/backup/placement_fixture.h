@@ -3,6 +3,7 @@
 // to read back what a folder holds; and a folder on a second file system where the machine has one.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -26,6 +27,9 @@ class PlacementTest : public ::testing::Test {
   const std::filesystem::path cache = out / "_cache_DCIM";
   ChannelCapture channels;
 };
+
+// How many names the file has (std::filesystem says 1 for every file on Windows).
+std::uint64_t link_count(const std::filesystem::path& file);
 
 // The names in a folder, sorted.
 std::set<std::string> names_in(const std::filesystem::path& folder);

@@ -57,8 +57,11 @@ TEST(NameStatus, CountsHardLinks) {
 
   EXPECT_FALSE(name_status(tmp / "missing", ec));
   EXPECT_FALSE(ec);
+  // Windows reports a name below a file as not found, not as an error of its own.
+#ifndef _WIN32
   EXPECT_FALSE(name_status(tmp / "a" / "below", ec));
   EXPECT_TRUE(ec);
+#endif
 }
 
 TEST(NameStatus, JudgesALinkItselfNotItsTarget) {

@@ -14,6 +14,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/native_text.h"
 
 namespace ae {
 namespace {
@@ -196,7 +197,8 @@ TEST_F(Reconcile, FinishesStagingLeftoversOfCurrentAlbumsAndReportsTheRest) {
   Tree after = read_tree(out);
   after.erase(std::string(STATE_FILE));
   EXPECT_EQ(after, (Tree{{"A/a", "a"}, {"A/left", "l"}, {"C/b", "b"}, {"C/b_old", "bo"}, {"_rename_tmp/kZ/z", "z"}}));
-  EXPECT_EQ(channels.text(), "   📝 renamed/moved: _rename_tmp/kA → A\n   📝 renamed/moved: B → C\n"
+  EXPECT_EQ(channels.text(), "   📝 renamed/moved: " + test::native_separators("_rename_tmp/kA") +
+                                 " → A\n   📝 renamed/moved: B → C\n"
                              "   ⚠ a folder is left in _rename_tmp: kZ\n");
 }
 
@@ -216,7 +218,8 @@ TEST_F(Reconcile, LanguageSwitchThereAndBackRestoresNamesWithContents) {
     ChannelCapture channels;
     run({{"Album", "k"}});
     EXPECT_EQ(channels.text(),
-              "   📝 Renamed folder: _メディアタイプ/画面録画 → _MediaTypes/Screen Recordings\n"
+              "   📝 Renamed folder: " + test::native_separators("_メディアタイプ/画面録画") + " → " +
+                  test::native_separators("_MediaTypes/Screen Recordings") + "\n"
               "   📝 Renamed folder: _未分類 → _Unsorted\n"
               "   📝 Renamed folder: _削除済み → _Removed\n"
               "   📝 Renamed folder: _メディアタイプ → _MediaTypes\n");

@@ -14,6 +14,7 @@
 #include "engine/frame/names.h"
 #include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/native_text.h"
 
 namespace ae {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(StateFile, WritesTheExactFormWithCarriedOverEntriesInTheirPlace) {
   "k1": "a\"b\tc\u0001"
  },
 )" + JA_SPECIAL;
-  EXPECT_EQ(read_file(file), expected);  // no line break after the last brace
+  EXPECT_EQ(read_file(file), test::native_lines(expected));  // no line break after the last brace
   EXPECT_FALSE(fs::exists(temporary));
 
   const StateRecord back = load_state(out);
@@ -86,11 +87,11 @@ TEST_F(StateFile, WritesEmptyAlbumsAndTheEnglishNames) {
   set_language("en");
   save_state(out, {}, load_state(out));
   const std::string text = read_file(file);
-  EXPECT_TRUE(text.starts_with("{\n \"albums\": {},\n \"special\": {\n  \"unsorted\": \"_Unsorted\",\n"
+  EXPECT_TRUE(text.starts_with(test::native_lines("{\n \"albums\": {},\n \"special\": {\n  \"unsorted\": \"_Unsorted\",\n"
                                "  \"removed\": \"_Removed\",\n  \"media\": \"_MediaTypes\",\n"
-                               "  \"nodate\": \"UnknownDate\",\n  \"types\": {\n   \"画面録画\": \"Screen Recordings\",\n"))
+                               "  \"nodate\": \"UnknownDate\",\n  \"types\": {\n   \"画面録画\": \"Screen Recordings\",\n")))
       << text;
-  EXPECT_TRUE(text.ends_with("   \"セルフィー\": \"Selfies\"\n  }\n }\n}")) << text;
+  EXPECT_TRUE(text.ends_with(test::native_lines("   \"セルフィー\": \"Selfies\"\n  }\n }\n}"))) << text;
 }
 
 std::string nested(int levels) {

@@ -8,6 +8,7 @@
 #include "engine/library/parse_albums.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/support/native_text.h"
 
 namespace ae {
 namespace {
@@ -89,7 +90,9 @@ TEST(AlbumNaming, FolderTreeAndClashes) {
   for (const auto& c : cases) {
     test::LibraryFile lib(assets(5) + c.sql);
     test::ChannelCapture capture;
-    EXPECT_EQ(paths_of(lib), c.expected) << c.name;
+    std::map<std::string, std::string> expected;
+    for (const auto& [path, key] : c.expected) expected[test::native_separators(path)] = key;
+    EXPECT_EQ(paths_of(lib), expected) << c.name;
     std::string warnings;
     for (const auto& w : c.warnings) warnings += w;
     EXPECT_EQ(capture.text(), warnings) << c.name;
@@ -107,8 +110,9 @@ TEST(AlbumNaming, ParentCycleEndsAfterThirtyTwoSteps) {
   }
   ASSERT_EQ(paths.size(), 1u);
   const std::string& path = paths.begin()->first;
-  EXPECT_TRUE(path.ends_with("/Loop")) << path;
-  EXPECT_EQ(std::count(path.begin(), path.end(), '/'), 31) << path;
+  const char separator = test::native_separators("/").front();
+  EXPECT_TRUE(path.ends_with(separator + std::string("Loop"))) << path;
+  EXPECT_EQ(std::count(path.begin(), path.end(), separator), 31) << path;
 }
 
 TEST(AlbumNaming, WithoutUuidOrTrashColumns) {

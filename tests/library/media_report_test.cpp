@@ -5,6 +5,7 @@
 #include "engine/run/media_report.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/support/native_text.h"
 
 namespace ae {
 namespace {
@@ -57,13 +58,13 @@ TEST(MediaReport, CountsAndDiagnosticsFile) {
             "     🏷 Selfies: 3\n");
   // Ties keep first-met order: the JPG combination (3 rows) was met after the HEIC one (3 rows).
   EXPECT_EQ(test::read_file(out / "_media_type_diagnostics.txt"),
-            "Raw values used for media-type detection (share this file if the counts differ from the iPhone)\n"
+            test::native_lines("Raw values used for media-type detection (share this file if the counts differ from the iPhone)\n"
             "ZKIND\tZKINDSUBTYPE\tZPLAYBACKSTYLE\tZDEPTHTYPE\tZCAMERACAPTUREDEVICE\text\tcount\ttype\n"
             "0\t2\t3\t1\t1\t.HEIC\t3\tPortrait, Live Photos, Selfies\n"
             "0\t0\tNone\t0\tNone\t.JPG\t3\tPhoto\n"
             "1\t103\t0\t0\tNone\t.MOV\t1\tScreen Recordings, Videos\n"
             "0\t0\t1\t0\tNone\t.GIF\t1\tAnimated\n"
-            "0.0\t10\tNone\t0\t0\t\t1\tScreenshots\n");
+            "0.0\t10\tNone\t0\t0\t\t1\tScreenshots\n"));
 }
 
 TEST(MediaReport, WithoutTypeColumnsOnlyExtensionsDecide) {
@@ -80,10 +81,10 @@ TEST(MediaReport, WithoutTypeColumnsOnlyExtensionsDecide) {
   set_language("ja");
   write_media_diagnostics(index, out / "diag.txt");
   EXPECT_EQ(test::read_file(out / "diag.txt"),
-            "種類判定の元データ（件数が iPhone と合わない時に、このファイルを共有してください）\n"
+            test::native_lines("種類判定の元データ（件数が iPhone と合わない時に、このファイルを共有してください）\n"
             "ZKIND\tZKINDSUBTYPE\tZPLAYBACKSTYLE\tZDEPTHTYPE\tZCAMERACAPTUREDEVICE\t拡張子\t件数\t判定\n"
             "None\tNone\tNone\tNone\tNone\t.GIF\t2\tアニメーション\n"
-            "None\tNone\tNone\tNone\tNone\t.HEIC\t2\t写真\n");
+            "None\tNone\tNone\tNone\tNone\t.HEIC\t2\t写真\n"));
 }
 
 }  // namespace

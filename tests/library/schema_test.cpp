@@ -6,6 +6,7 @@
 #include "engine/library/parse_albums.h"
 #include "engine/library/schema.h"
 #include "tests/library/library_fixture.h"
+#include "tests/support/native_text.h"
 
 namespace ae {
 namespace {
@@ -85,7 +86,7 @@ TEST(Schema, MissingTablesWriteTheDumpAndAbort) {
       ("CREATE VIRTUAL TABLE ZSEARCH USING nosuchmodule( " + std::string(400, 'x') + ")").substr(0, 300) +
       "\n"
       "Z_28ASSETS (rows=1): Z_28ALBUMS, Z_3ASSETS\n";
-  EXPECT_EQ(test::read_file(dump), expected);
+  EXPECT_EQ(test::read_file(dump), test::native_lines(expected));
 
   // A path that names no file ends the same way and creates nothing there.
   const fs::path nowhere = lib.dir() / "missing" / "Photos.sqlite";

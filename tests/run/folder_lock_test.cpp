@@ -27,7 +27,11 @@ TEST(FolderLock, OneHolderAtATime) {
   EXPECT_EQ(FolderLock::try_lock(dir.path(), second), FolderLock::Outcome::held_elsewhere);
   moved.reset();
   EXPECT_EQ(FolderLock::try_lock(dir.path(), second), FolderLock::Outcome::locked);
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nothing added to the folder
+#ifndef _WIN32
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // the folder itself is locked: nothing added
+#endif
+  second.reset();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // Windows' stand-in lock file goes with its lock
 }
 
 // A holder in another process, killed: fork() is POSIX's.

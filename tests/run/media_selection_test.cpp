@@ -3,6 +3,7 @@
 
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/paths.h"
 #include "engine/run/media_selection.h"
 
 namespace ae {
@@ -36,7 +37,7 @@ TEST(DateFolder, YearAndMonthOrTheNoDateName) {
   for (const std::optional<double> none : {std::optional<double>(), std::optional<double>(0.0),
                                             std::optional<double>(1e300)}) {
     set_language("ja");
-    EXPECT_EQ(date_folder(none), std::filesystem::path("日付不明"));
+    EXPECT_EQ(date_folder(none), platform::from_utf8("日付不明"));
     set_language("en");
     EXPECT_EQ(date_folder(none), std::filesystem::path("UnknownDate"));
   }
