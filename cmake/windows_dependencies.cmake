@@ -7,6 +7,9 @@ endif()
 
 enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE)
+# GCC 12 at -O3 sees overlapping copies in std::string's operator+ where there are none (GCC bug
+# 105651); with warnings as errors that false alarm would stop the build.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
 add_link_options(-static -static-libgcc -static-libstdc++)
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
