@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# album_export.exe under Wine backs up the simulated phone into a fresh folder, then again over
+# the complete cache without fetching anything again, and the tree it makes is the Linux build's
+# tree for the same phone: the same names, sizes and hard-link groups. The differences that
+# Windows' own rules make are listed below and taken out before the comparison.
+# usage: wine_backup_test.sh <album_export.exe> <Linux build folder>
+exe=$1
+linux_build=$2
+source "$(dirname "$0")/wine_session.sh"
+
+make_phone "$work/phone" --seed 14 --items 40 --albums 22 --folders 6
+serve_phone "$work/phone"
+
+run_linux --out "$work/linux_out" --lang en || fail "album_export --out failed: $(cat "$work/linux.err")"
+status=0
+run_win --out "$(windows_path "$work/win_out")" --lang en || status=$?
+[ $status -eq 0 ] || fail "album_export.exe --out exited with $status: $(cat "$work/win.out" "$work/win.err")"
+
+# The shape of a backup: every file with its size, then every group of names that share one file.
+# Text files are compared by their text, since Windows' rules change their bytes in two ways:
+# - text files end their lines with CR LF;
+# - album paths join their segments with "\" (in the reports, and in the state file, where JSON
+#   writes each one doubled). Album names themselves never hold "\": it is sanitized away.
+shape_of() {
+  local root=$1
+  files_of "$root" | while read -r inode size rel; do
+    case $rel in
+      *.txt) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\|/|g' | sha1sum | cut -c1-12)" ;;
+      _album_state.json) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\\\|/|g' | sha1sum | cut -c1-12)" ;;
+      *) echo "$rel $size" ;;
+    esac
+  done
+  files_of "$root" | awk '{ names[$1] = names[$1] (names[$1] == "" ? "" : " = ") $3; count[$1]++ }
+                          END { for (i in names) if (count[i] > 1) print "linked: " names[i] }' | sort
+}
+shape_of "$work/linux_out" >"$work/linux.shape"
+shape_of "$work/win_out" >"$work/win.shape"
+diff -u "$work/linux.shape" "$work/win.shape" || fail "the Windows backup differs from the Linux one"
+grep -q "^linked: " "$work/win.shape" || fail "no photo sits in two albums: the comparison of link groups saw nothing"
+for text in "$work/win_out"/*.txt "$work/win_out/_album_state.json"; do
+  [ -f "$text" ] || continue
+  [ "$(tr -cd '\n' <"$text" | wc -c)" -eq "$(grep -c $'\r$' "$text")" ] || fail "not every line of $text ends with CR LF"
+done
+
+# Over the complete cache nothing is fetched or written again: every file in the cache and the
+# album folders keeps its identity, size and time (the reports and the state file at the top are
+# written anew by every run).
+stored_files() { (cd "$work/win_out" && find . -mindepth 2 -type f -printf '%i %s %T@ %P\n' | sort -k4); }
+stored_files >"$work/before"
+status=0
+run_win --out "$(windows_path "$work/win_out")" --lang en || status=$?
+[ $status -eq 0 ] || fail "the second album_export.exe --out exited with $status: $(cat "$work/win.out" "$work/win.err")"
+stored_files >"$work/after"
+diff -u "$work/before" "$work/after" || fail "the second backup changed files that were complete"
+echo "album_export.exe backed up the simulated phone as the Linux build does ($(grep -c . "$work/win.shape") lines of shape), and again without fetching anything"

@@ -1,0 +1,47 @@
+# Sourced by the tests that run album_export.exe under Wine against the simulated phone of the
+# Linux build: a scratch folder removed at the end, the phone served on loopback TCP (the way the
+# Windows device library reaches the phone service), and both programs, each in a folder of its
+# own since the application data folder is the executable's.
+# Expects: exe (album_export.exe) and linux_build (the Linux build folder).
+set -euo pipefail
+work=$(mktemp -d)
+devsim_pid=
+cleanup() {
+  if [ -n "$devsim_pid" ]; then kill "$devsim_pid" 2>/dev/null || true; wait "$devsim_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "$*"; exit 1; }
+
+# make_phone <folder> <samplelib options...>
+make_phone() { "$linux_build/tools/samplelib/samplelib" --out "$1" "${@:2}" >/dev/null; }
+
+# serve_phone <folder>: devsim on a free loopback port; the device library of both programs is
+# pointed at it.
+serve_phone() {
+  "$linux_build/tools/devsim/devsim" --root "$1" --tcp 127.0.0.1:0 >"$work/devsim.log" 2>&1 &
+  devsim_pid=$!
+  local address=
+  for _ in $(seq 200); do
+    address=$(sed -n 's/^devsim: listening on \(127\.0\.0\.1:[0-9]*\) .*/\1/p' "$work/devsim.log")
+    [ -n "$address" ] && break
+    sleep 0.05
+  done
+  [ -n "$address" ] || fail "devsim did not come up: $(cat "$work/devsim.log")"
+  export USBMUXD_SOCKET_ADDRESS=$address
+}
+
+mkdir "$work/win" "$work/linux"
+cp "$exe" "$work/win/album_export.exe"
+cp "$linux_build/engine/album_export" "$work/linux/album_export"
+
+# run_win <arguments>: album_export.exe under Wine; its output in $work/win.out and $work/win.err.
+run_win() { (cd "$work/win" && /usr/lib/wine/wine64 ./album_export.exe "$@") >"$work/win.out" 2>"$work/win.err"; }
+run_linux() { (cd "$work/linux" && ./album_export "$@") >"$work/linux.out" 2>"$work/linux.err"; }
+
+# The Windows form of a Linux path, through Wine's drive Z: (the Linux root).
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Every file below a folder with its size and identity, one per line: "inode size relative/path".
+files_of() { (cd "$1" && find . -type f -printf '%i %s %P\n' | sort -k3); }
