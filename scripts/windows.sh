@@ -18,6 +18,8 @@ echo "windows: dependencies in $deps"
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths are hashed relative to the clone, so a fresh clone elsewhere reuses the cached objects.
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DAE_WIN_DEPS="$deps" \
   -DCMAKE_BUILD_TYPE=Release -DAE_WERROR=ON -DAE_LINUX_BUILD="$linux_build" "${launcher[@]}" >/dev/null
