@@ -28,7 +28,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake
 # command that had to start its own server would hold on to its caller's output pipe.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1 </dev/null
+wineserver -p >/dev/null 2>&1 </dev/null || true  # fails only when one already serves this prefix
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot -u >/dev/null 2>&1 </dev/null
 
