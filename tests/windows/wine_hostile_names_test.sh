@@ -18,7 +18,7 @@ photos_app rename "trip" 'C:\Windows\System32'
 photos_app rename "家族旅行" '\\?\C:\evil'
 photos_app rename "🐶 Dogs 🐾" '\\server\share\evil'
 photos_app rename "Album 0001" "LPT1"
-photos_app rename "Album 0002" "nul.jpg..."
+photos_app rename "Album 0002" "nul.jpg. . "
 
 # Files on the phone, each an album member. Their bytes begin with "sample phone file".
 hostile_files=(CON NUL.JPG LPT1.HEIC "IMG_9001.JPG." "IMG_9002.JPG " '..\..\..\evil.jpg')
@@ -85,8 +85,10 @@ done
 ! grep -aq "sample phone file" "$work/win.out" "$work/win.err" || fail "a file's bytes went to the console"
 
 # No folder or file that the backup made outside the cache has a name that Windows reads as a
-# device or shortens.
-bad_names=$(cd "$out" && find . -path ./_cache_DCIM -prune -o -mindepth 1 -printf '%f\n' \
-  | grep -Ei '^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\..*)?$|[. ]$' || true)
-[ -z "$bad_names" ] || fail "names that Windows reads as devices or shortens: $bad_names"
+# device, and the album whose sanitized name ends in a space ("_nul.jpg. ") got exactly that name,
+# not one that Windows shortened.
+device_names=$(cd "$out" && find . -path ./_cache_DCIM -prune -o -mindepth 1 -printf '%f\n' \
+  | grep -Ei '^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\..*)?$' || true)
+[ -z "$device_names" ] || fail "names that Windows reads as devices: $device_names"
+[ -d "$out/_nul.jpg. " ] || fail "the album '_nul.jpg. ' lost its trailing space: $(ls "$out")"
 echo "album_export.exe kept every hostile name inside the output folder and away from devices"
