@@ -41,25 +41,7 @@ bool is_missing(const std::error_code& ec) {
   }
 }
 
-// What a handle opened on the name (or, following, on what it leads to) tells.
-struct NameFacts {
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  BY_HANDLE_FILE_INFORMATION info{};
-};
-
-// The facts of the name, or nothing with `ec` set (is_missing when nothing stands there).
-std::optional<NameFacts> read_facts(const fs::path& p, bool follow, std::error_code& ec) {
-  ec.clear();
-  const win32::FileHandle h = win32::open_for_attributes(p, follow);
-  NameFacts facts;
-  if (h.valid() && GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &facts.tag, sizeof facts.tag) &&
-      GetFileInformationByHandle(h.get(), &facts.info))
-    return facts;
-  ec = last_error();
-  return std::nullopt;
-}
-
-fs::file_status status_from(const std::optional<NameFacts>& facts, bool follow, const std::error_code& ec) {
+fs::file_status status_from(const std::optional<win32::NameFacts>& facts, bool follow, const std::error_code& ec) {
   if (!facts) return fs::file_status(is_missing(ec) ? fs::file_type::not_found : fs::file_type::none);
   const DWORD attributes = facts->tag.FileAttributes;
   if (!follow && link_kind(attributes, facts->tag.ReparseTag) != LinkKind::none) return fs::file_status(fs::file_type::symlink);
@@ -70,7 +52,7 @@ fs::file_status status_from(const std::optional<NameFacts>& facts, bool follow, 
 }
 
 fs::file_status status_of(const fs::path& p, bool follow, std::error_code& ec) {
-  const std::optional<NameFacts> facts = read_facts(p, follow, ec);
+  const std::optional<win32::NameFacts> facts = win32::read_facts(p, follow, ec);
   return status_from(facts, follow, ec);
 }
 
@@ -81,7 +63,7 @@ fs::file_status status(const fs::path& p, std::error_code& ec) noexcept { return
 fs::file_status symlink_status(const fs::path& p, std::error_code& ec) noexcept { return status_of(p, false, ec); }
 
 std::uintmax_t file_size(const fs::path& p, std::error_code& ec) noexcept {
-  const std::optional<NameFacts> facts = read_facts(p, true, ec);
+  const std::optional<win32::NameFacts> facts = win32::read_facts(p, true, ec);
   if (facts && (facts->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     ec = std::make_error_code(std::errc::is_a_directory);
   else if (facts)
@@ -90,7 +72,7 @@ std::uintmax_t file_size(const fs::path& p, std::error_code& ec) noexcept {
 }
 
 fs::file_time_type last_write_time(const fs::path& p, std::error_code& ec) noexcept {
-  const std::optional<NameFacts> facts = read_facts(p, true, ec);
+  const std::optional<win32::NameFacts> facts = win32::read_facts(p, true, ec);
   if (!facts) return fs::file_time_type::min();
   // 100-nanosecond ticks since 1601-01-01.
   const FILETIME& ft = facts->info.ftLastWriteTime;

@@ -27,22 +27,12 @@ static_assert(TAG_MOUNT_POINT == IO_REPARSE_TAG_MOUNT_POINT);
 static_assert(TAG_SYMLINK == IO_REPARSE_TAG_SYMLINK);
 
 std::optional<NameStatus> name_status(const fs::path& p, std::error_code& ec) {
-  ec.clear();
-  const win32::FileHandle h = win32::open_for_attributes(p, false);
-  if (!h.valid()) {
-    const DWORD err = GetLastError();
-    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND)
-      ec.assign(static_cast<int>(err), std::system_category());
+  const std::optional<win32::NameFacts> facts = win32::read_facts(p, false, ec);
+  if (!facts) {
+    if (ec.value() == ERROR_FILE_NOT_FOUND || ec.value() == ERROR_PATH_NOT_FOUND) ec.clear();
     return std::nullopt;
   }
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
-      !GetFileInformationByHandle(h.get(), &info)) {
-    ec.assign(static_cast<int>(GetLastError()), std::system_category());
-    return std::nullopt;
-  }
-  return NameStatus{link_kind(tag.FileAttributes, tag.ReparseTag), info.nNumberOfLinks};
+  return NameStatus{link_kind(facts->tag.FileAttributes, facts->tag.ReparseTag), facts->info.nNumberOfLinks};
 }
 
 bool leads_to_directory(const fs::path& p) {

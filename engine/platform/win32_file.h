@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "engine/platform/long_path.h"
 
@@ -34,6 +36,25 @@ inline FileHandle open_for_attributes(const std::filesystem::path& p, bool follo
   return FileHandle(CreateFileW(long_path(p).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, flags, nullptr));
+}
+
+// What a handle opened on a name tells: its attributes with the reparse tag, and the by-handle
+// information (size, times, link count, file identity).
+struct NameFacts {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  BY_HANDLE_FILE_INFORMATION info{};
+};
+
+// The facts of the name (following: of what it leads to), or nothing with the system's error.
+inline std::optional<NameFacts> read_facts(const std::filesystem::path& p, bool follow, std::error_code& ec) {
+  ec.clear();
+  const FileHandle h = open_for_attributes(p, follow);
+  NameFacts facts;
+  if (h.valid() && GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &facts.tag, sizeof facts.tag) &&
+      GetFileInformationByHandle(h.get(), &facts.info))
+    return facts;
+  ec.assign(static_cast<int>(GetLastError()), std::system_category());
+  return std::nullopt;
 }
 
 }  // namespace ae::platform::win32
