@@ -1,56 +1,25 @@
-# Dependencies of the Windows build, all linked statically so that album_export.exe needs only the
-# system's own DLLs. The device libraries, SQLite and OpenSSL come from AE_WIN_DEPS; the
-# header-only libraries and GoogleTest from the Debian packages' sources.
-if(NOT AE_WIN_DEPS)
-  message(FATAL_ERROR "AE_WIN_DEPS must name the folder of the cross-built dependencies")
-endif()
-
-enable_language(RC)
-add_compile_definitions(UNICODE _UNICODE)
-# GCC 12 at -O3 sees overlapping copies in std::string's operator+ where there are none (GCC bug
-# 105651); with warnings as errors that false alarm would stop the build.
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
-add_link_options(-static -static-libgcc -static-libstdc++)
-set(THREADS_PREFER_PTHREAD_FLAG ON)
+# The libraries of the Windows build, found by their headers and file names in the prefixes the
+# build was given, whichever toolchain builds it: builds of the device libraries differ in how
+# they describe themselves (pkg-config files, CMake files or nothing), but not in what they install.
+# MSVC looks for NAME.lib only, hence the names with "lib" in front.
 find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
 
-add_library(SQLite::SQLite3 STATIC IMPORTED)
-set_target_properties(SQLite::SQLite3 PROPERTIES
-  IMPORTED_LOCATION ${AE_WIN_DEPS}/lib/libsqlite3.a
-  INTERFACE_INCLUDE_DIRECTORIES ${AE_WIN_DEPS}/include)
+find_path(IMOBILEDEVICE_INCLUDE_DIR libimobiledevice/libimobiledevice.h REQUIRED)
+find_library(IMOBILEDEVICE_LIBRARY NAMES imobiledevice-1.0 libimobiledevice-1.0 imobiledevice libimobiledevice REQUIRED)
+find_library(USBMUXD_LIBRARY NAMES usbmuxd-2.0 libusbmuxd-2.0 usbmuxd libusbmuxd REQUIRED)
+find_library(PLIST_LIBRARY NAMES plist-2.0 libplist-2.0 plist libplist REQUIRED)
+# Newer releases of the device library keep their shared helpers in a library of their own.
+find_library(IMOBILEDEVICE_GLUE_LIBRARY NAMES imobiledevice-glue-1.0 libimobiledevice-glue-1.0 imobiledevice-glue
+             libimobiledevice-glue)
 
-# pkg-config gives the static link line of the device libraries; the system libraries that
-# OpenSSL and Winsock need come after it, in this order.
-find_package(PkgConfig REQUIRED)
-set(ENV{PKG_CONFIG_LIBDIR} ${AE_WIN_DEPS}/lib/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
-pkg_check_modules(IMOBILEDEVICE REQUIRED libimobiledevice-1.0 libplist-2.0 libusbmuxd-2.0)
-add_library(PkgConfig::IMOBILEDEVICE INTERFACE IMPORTED)
-set_target_properties(PkgConfig::IMOBILEDEVICE PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${IMOBILEDEVICE_STATIC_INCLUDE_DIRS}"
-  INTERFACE_COMPILE_OPTIONS "${IMOBILEDEVICE_STATIC_CFLAGS_OTHER}"
-  INTERFACE_LINK_LIBRARIES "${IMOBILEDEVICE_STATIC_LDFLAGS};crypt32;ws2_32;gdi32;user32;advapi32;iphlpapi")
-
-# Header-only libraries: their folders alone, never the host's whole /usr/include.
-set(header_only ${CMAKE_BINARY_DIR}/header_only)
-file(MAKE_DIRECTORY ${header_only})
-file(CREATE_LINK /usr/include/nlohmann ${header_only}/nlohmann SYMBOLIC)
-file(CREATE_LINK /usr/include/CLI ${header_only}/CLI SYMBOLIC)
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${header_only})
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${header_only})
-
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# GoogleTest 1.11 and later name their targets GTest::... themselves.
-if(NOT TARGET GTest::gtest)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+# In link order, for the static libraries of the cross build: each before what it uses.
+add_library(ae_device_libraries INTERFACE)
+target_include_directories(ae_device_libraries INTERFACE ${IMOBILEDEVICE_INCLUDE_DIR})
+target_link_libraries(ae_device_libraries INTERFACE ${IMOBILEDEVICE_LIBRARY})
+if(IMOBILEDEVICE_GLUE_LIBRARY)
+  target_link_libraries(ae_device_libraries INTERFACE ${IMOBILEDEVICE_GLUE_LIBRARY})
 endif()
-
-# Tests run under Wine, each in the Wine prefix of this build.
-set(AE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the tests")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${AE_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" /usr/lib/wine/wine64)
+target_link_libraries(ae_device_libraries INTERFACE ${USBMUXD_LIBRARY} ${PLIST_LIBRARY}
+  OpenSSL::SSL OpenSSL::Crypto ws2_32 iphlpapi crypt32 gdi32 user32 advapi32)
