@@ -1,5 +1,5 @@
-# The Windows build: the engine, album_export.exe, the engine's test suites and, where Qt 6 is at
-# hand, the window. Two ways in: cross-built on Debian with mingw-w64 (scripts/windows.sh, tests
+# The Windows build: the engine, album_export.exe, the engine's and the window's test suites, the
+# window's core and, where Qt 6 is at hand, the window itself. Two ways in: cross-built on Debian with mingw-w64 (scripts/windows.sh, tests
 # under Wine), or natively with MSVC and the libraries of vcpkg's manifest (vcpkg.json). Both find
 # the libraries the same way (cmake/windows_dependencies.cmake); only where they come from differs.
 enable_language(RC)
@@ -20,7 +20,5 @@ include(cmake/windows_dependencies.cmake)
 enable_testing()
 add_subdirectory(engine)
 add_subdirectory(tools/samplelib)
+add_subdirectory(window)
 add_subdirectory(tests)
-if(TARGET Qt6::Widgets)
-  add_subdirectory(window)
-endif()

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/links_here.h"
+#include "tests/support/native_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae::gui {
 namespace {
 namespace fs = std::filesystem;
+using test::native_lines;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
@@ -89,7 +92,7 @@ TEST(SettingsSave, ExactWrittenForm) {
   d["list"] = Settings::array();
   file.save(d);
   EXPECT_EQ(read_file(file.path()),
-            "{\n"
+            native_lines("{\n"
             " \"zeta\": true,\n"
             " \"lang\": \"en\",\n"
             " \"options\": {\n"
@@ -102,11 +105,12 @@ TEST(SettingsSave, ExactWrittenForm) {
             " \"out\": \"E:\\\\写真\",\n"
             " \"last_backup\": {},\n"
             " \"list\": []\n"
-            "}");
+            "}"));
   EXPECT_FALSE(fs::exists(dir / "_settings.json.tmp"));
 }
 
 TEST(SettingsSave, ReplacesTheFileWholeAndNeverWritesThroughALink) {
+  SKIP_WITHOUT_LINKS();
   TempDir dir;
   write_file(dir / "elsewhere.json", "{\"lang\":\"en\"}");
   fs::create_symlink(dir / "elsewhere.json", dir / "_settings.json");
@@ -117,7 +121,7 @@ TEST(SettingsSave, ReplacesTheFileWholeAndNeverWritesThroughALink) {
   file.save(d);
   EXPECT_EQ(read_file(dir / "elsewhere.json"), "{\"lang\":\"en\"}");
   EXPECT_FALSE(fs::is_symlink(dir / "_settings.json"));
-  EXPECT_EQ(read_file(dir / "_settings.json"), "{\n \"lang\": \"en\",\n \"out\": \"x\"\n}");
+  EXPECT_EQ(read_file(dir / "_settings.json"), native_lines("{\n \"lang\": \"en\",\n \"out\": \"x\"\n}"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "_settings.json.tmp")));
 }
 
@@ -130,7 +134,7 @@ TEST(SettingsSave, DamagedFileIsSetAsideOnceBeforeTheFirstSave) {
   EXPECT_FALSE(fs::exists(dir / "_settings.json.broken"));  // loading alone moves nothing
   file.save(Settings{{"options", Settings::object()}});
   EXPECT_EQ(read_file(dir / "_settings.json.broken"), "{\"out\": \"D:\\\\photos\", oops");
-  EXPECT_EQ(read_file(file.path()), "{\n \"options\": {}\n}");
+  EXPECT_EQ(read_file(file.path()), native_lines("{\n \"options\": {}\n}"));
   file.save(Settings{{"lang", "en"}});
   EXPECT_EQ(read_file(dir / "_settings.json.broken"), "{\"out\": \"D:\\\\photos\", oops");
 }
