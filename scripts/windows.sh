@@ -21,8 +21,10 @@ if command -v ccache >/dev/null; then
   # Paths are hashed relative to the clone, so a fresh clone elsewhere reuses the cached objects.
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
+# -O2, as Debian builds its packages: -O3's extra inlining costs build time and buys a program that
+# waits on the phone and the disk nothing.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DAE_WIN_DEPS="$deps" \
-  -DCMAKE_BUILD_TYPE=Release -DAE_WERROR=ON -DAE_LINUX_BUILD="$linux_build" "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DAE_WERROR=ON -DAE_LINUX_BUILD="$linux_build" "${launcher[@]}" >/dev/null
 
 # One Wine server for the whole run (the build's test discovery starts the programs too); a wine
 # command that had to start its own server would hold on to its caller's output pipe.

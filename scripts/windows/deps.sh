@@ -36,7 +36,8 @@ trap 'rm -rf "$work"' EXIT
 stage=$work/prefix
 mkdir -p "$stage"
 log=$work/log
-exec 3>&1 1>"$log" 2>&1
+# Progress and failures go to stderr (fd 3), the prefix alone to stdout (fd 4): callers capture it.
+exec 3>&2 4>&1 1>"$log" 2>&1
 fail() { echo "deps: $1 failed; the end of its log:" >&3; tail -40 "$log" >&3; exit 1; }
 trap 'fail "${step:-the build}"' ERR
 say() { step=$1; echo "deps: $1" >&3; }
@@ -111,4 +112,4 @@ sed -i "s|$stage|$prefix|g" "$stage"/lib/pkgconfig/*.pc "$stage"/lib/*.la
 rm -rf "$prefix"
 mv "$stage" "$prefix"
 touch "$prefix/.complete"
-echo "$prefix" >&3
+echo "$prefix" >&4
