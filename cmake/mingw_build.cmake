@@ -7,8 +7,8 @@ endif()
 list(APPEND CMAKE_PREFIX_PATH ${AE_WIN_DEPS})
 set(OPENSSL_USE_STATIC_LIBS TRUE)
 
-# GCC 12 at -O3 sees overlapping copies in std::string's operator+ where there are none (GCC bug
-# 105651); with warnings as errors that false alarm would stop the build.
+# GCC 12 sees overlapping copies in std::string's operator+ where there are none (GCC bug 105651);
+# with warnings as errors that false alarm would stop the build.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
 add_link_options(-static -static-libgcc -static-libstdc++)
 set(THREADS_PREFER_PTHREAD_FLAG ON)

@@ -1,7 +1,8 @@
-# The Windows build: the engine, album_export.exe, the engine's and the window's test suites, the
-# window's core and, where Qt 6 is at hand, the window itself. Two ways in: cross-built on Debian with mingw-w64 (scripts/windows.sh, tests
-# under Wine), or natively with MSVC and the libraries of vcpkg's manifest (vcpkg.json). Both find
-# the libraries the same way (cmake/windows_dependencies.cmake); only where they come from differs.
+# The Windows build: the engine, album_export.exe, the window's core, the engine's and the window's
+# test suites and, where Qt 6 is at hand, the window itself. Two ways in: cross-built on Debian with
+# mingw-w64 (scripts/windows.sh, tests under Wine), or natively with MSVC and the libraries of
+# vcpkg's manifest (vcpkg.json). Both find the libraries the same way
+# (cmake/windows_dependencies.cmake); only where they come from differs.
 enable_language(RC)
 # Wide-character Win32 calls throughout; windows.h's min and max macros would break std::min.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX)
