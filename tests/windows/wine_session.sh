@@ -2,7 +2,7 @@
 # Linux build: a scratch folder removed at the end, the phone served on loopback TCP (the way the
 # Windows device library reaches the phone service), and both programs, each in a folder of its
 # own since the application data folder is the executable's.
-# Expects: exe (album_export.exe) and linux_build (the Linux build folder).
+# Expects: linux_build (the Linux build folder) and, for run_win and run_linux, exe (album_export.exe).
 set -euo pipefail
 work=$(mktemp -d)
 devsim_pid=
@@ -32,9 +32,11 @@ serve_phone() {
   export USBMUXD_SOCKET_ADDRESS=$address
 }
 
-mkdir "$work/win" "$work/linux"
-cp "$exe" "$work/win/album_export.exe"
-cp "$linux_build/engine/album_export" "$work/linux/album_export"
+if [ -n "${exe:-}" ]; then
+  mkdir "$work/win" "$work/linux"
+  cp "$exe" "$work/win/album_export.exe"
+  cp "$linux_build/engine/album_export" "$work/linux/album_export"
+fi
 
 # run_win <arguments>: album_export.exe under Wine; its output in $work/win.out and $work/win.err.
 run_win() { (cd "$work/win" && /usr/lib/wine/wine64 ./album_export.exe "$@") >"$work/win.out" 2>"$work/win.err"; }
