@@ -252,11 +252,13 @@ uninstall_by_hand() {
 }
 install_in_english() {
   "${en[@]}" $wine "$setup" /S || fail "the English silent install exited with $?"
-  [ -f "$programs/$name_en.lnk" ] || fail "no English Start menu entry: $(ls "$programs")"
+  [ "$(ls "$programs" | grep '^Orvanel')" = "$name_en.lnk" ] || fail "Start menu entries: $(ls "$programs")"
   for file in "${program_files[@]}"; do [ -f "$install_dir/$file" ] || fail "the English install has no $file"; done
 }
 
-# Enter takes the question's default: the settings stay.
+# Over a Japanese install, whose entry it renames; then Enter takes the question's default: the
+# settings stay.
+"${ja[@]}" $wine "$setup" /S || fail "the Japanese silent install exited with $?"
 install_in_english
 uninstall_by_hand Return
 check_uninstalled "$name_en" "$work/user_data"
