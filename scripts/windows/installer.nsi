@@ -61,6 +61,8 @@ LangString PRODUCT_NAME ${LANG_JAPANESE} "Orvanel アルバムバックアップ
 LangString PRODUCT_NAME ${LANG_ENGLISH} "Orvanel Album Backup"
 LangString REMOVE_DATA_QUESTION ${LANG_JAPANESE} "設定と、iPhone から取り込んだ写真データベースのコピーも削除しますか？$\r$\n$\r$\nバックアップしたフォルダーと写真は、どちらを選んでも削除されません。"
 LangString REMOVE_DATA_QUESTION ${LANG_ENGLISH} "Also remove the settings and the copy of the iPhone's photo database?$\r$\n$\r$\nYour backup folders and photos are never removed, whichever you choose."
+LangString STILL_RUNNING ${LANG_JAPANESE} "$(PRODUCT_NAME) が動いています。閉じてから、もう一度アンインストールしてください。"
+LangString STILL_RUNNING ${LANG_ENGLISH} "$(PRODUCT_NAME) is still running. Close it, then uninstall again."
 
 Function .onInit
   ; The language chosen here (the system's is preselected) names the Start menu entry and is
@@ -149,7 +151,30 @@ Function un.RemoveAppData
   RMDir "$R0\_photos_db"
 FunctionEnd
 
+; Sets $R2 to 1 when a program runs from the file: Windows refuses to open it for writing then.
+; Opened to append and closed at once, the file stays as it was.
+!macro FIND_RUNNING FILE
+  ${If} ${FileExists} "${FILE}"
+    ClearErrors
+    FileOpen $R3 "${FILE}" a
+    ${If} ${Errors}
+      StrCpy $R2 1
+    ${Else}
+      FileClose $R3
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Section "Uninstall"
+  ; A running program cannot be deleted. Stop before anything goes, so that the uninstaller and
+  ; its entry stay for the next try.
+  StrCpy $R2 0
+  !insertmacro FIND_RUNNING "$INSTDIR\album_export_gui.exe"
+  !insertmacro FIND_RUNNING "$INSTDIR\album_export.exe"
+  ${If} $R2 == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$(STILL_RUNNING)" /SD IDOK
+    Abort
+  ${EndIf}
   Delete "$INSTDIR\album_export_gui.exe"
   Delete "$INSTDIR\album_export.exe"
   Delete "$INSTDIR\README.txt"

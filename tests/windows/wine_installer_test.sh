@@ -7,7 +7,7 @@
 # outside the install folder, one the user chose inside it), the settings and the database copy
 # stay byte for byte. An install in English is named "Orvanel Album Backup"; its uninstall, with
 # the question about the settings answered "Yes", removes them and the database copy, and still
-# no backup.
+# no backup. While the window runs, the uninstaller refuses to start.
 # usage: wine_installer_test.sh <album_export-setup.exe> <Linux build folder>
 setup=$1
 linux_build=$2
@@ -194,8 +194,16 @@ diagnostics() { compgen -G "$install_dir/_*.txt" >/dev/null; }
 wait_for 120 diagnostics || fail "the window's review did not end with the media-type diagnostics"
 cmp -s "$work/phone/PhotoData/Photos.sqlite" "$install_dir/_photos_db/Photos.sqlite" \
   || fail "the window's review did not fetch the phone's database into the install folder"
-# The window takes the review's end from its queue, then closes without asking.
-sleep 1
+# While the window runs, the uninstaller refuses and removes nothing ("_?=" runs it in place, and
+# waits for it).
+status=0
+$wine "$install_dir/uninstall.exe" /S "_?=$install_win" || status=$?
+[ $status -ne 0 ] || fail "the uninstaller went ahead while the window was open"
+for file in "${program_files[@]}"; do [ -f "$install_dir/$file" ] || fail "the refused uninstall removed $file"; done
+key_exists || fail "the refused uninstall removed the uninstall key"
+[ -f "$programs/$name_ja.lnk" ] || fail "the refused uninstall removed the Start menu entry"
+# The review ended with the diagnostics; the window, which reads its queue every 100 ms, has taken
+# that in while the uninstaller ran: it closes without asking.
 press "$window" alt+F4
 wait_for 30 eval '[ -z "$(visible_windows "^$name_ja\$")" ]' || fail "the window did not close on Alt+F4"
 wait "$gui_pid" || fail "the window exited with $?: $(cat "$work/screen.log")"
