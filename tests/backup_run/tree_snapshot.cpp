@@ -1,11 +1,14 @@
 #include "tests/backup_run/tree_snapshot.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/platform/file_system.h"
+#include "engine/platform/folder_walk.h"
+#include "engine/platform/links.h"
 
 namespace ae::test {
 namespace fs = std::filesystem;
@@ -13,25 +16,34 @@ namespace fs = std::filesystem;
 Tree snapshot(const fs::path& root) {
   struct Entry {
     std::string rel;
-    struct stat st;
+    platform::FileId id;
   };
   std::vector<Entry> entries;
-  std::map<std::pair<dev_t, ino_t>, std::vector<std::string>> names;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    Entry e{fs::relative(it->path(), root).generic_string(), {}};
-    if (lstat(it->path().c_str(), &e.st) != 0) throw std::runtime_error("lstat " + it->path().string());
-    if (S_ISDIR(e.st.st_mode)) continue;
-    names[{e.st.st_dev, e.st.st_ino}].push_back(e.rel);
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> names;
+  // Through the engine's platform layer: it reads file identity where std::filesystem cannot
+  // (Windows) and never enters a link.
+  platform::walk_folder(root, [&](const fs::path& relative, platform::EntryKind kind) {
+    if (kind == platform::EntryKind::folder) return;
+    std::error_code ec;
+    const auto id = platform::file_id(root / relative, ec);
+    if (!id) throw std::runtime_error("no identity for " + (root / relative).string());
+    Entry e{relative.generic_string(), *id};
+    names[{id->device, id->number}].push_back(e.rel);
     entries.push_back(std::move(e));
-  }
+  });
   Tree tree;
   for (const Entry& e : entries) {
-    const auto& group = names[{e.st.st_dev, e.st.st_ino}];
+    const fs::path path = root / fs::path(e.rel);
+    const auto& group = names[{e.id.device, e.id.number}];
     FileFacts f;
-    f.size = static_cast<std::uintmax_t>(e.st.st_size);
+    std::error_code ec;
+    f.size = platform::file_size(path, ec);
+    if (ec) throw std::runtime_error("no size for " + path.string());
     if (group.size() > 1) {
       f.link_group = *std::ranges::min_element(group);
-      f.mtime_ns = e.st.st_mtim.tv_sec * 1000000000LL + e.st.st_mtim.tv_nsec;
+      const auto when = platform::last_write_time(path, ec);
+      if (ec) throw std::runtime_error("no time for " + path.string());
+      f.mtime_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
     }
     tree[e.rel] = f;
   }

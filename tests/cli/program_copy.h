@@ -18,16 +18,18 @@ class ProgramCopy {
     std::filesystem::copy_file(ALBUM_EXPORT_PATH, program_);
   }
   ProcessResult run(const std::vector<std::string>& args) const { return run_program(program_, args, dir_.path()); }
+#ifndef _WIN32
   std::unique_ptr<StartedProgram> start(const std::vector<std::string>& args) const {
     return std::make_unique<StartedProgram>(program_, args, dir_.path());
   }
+#endif
   const TempDir& dir() const { return dir_; }
   const std::filesystem::path& app() const { return app_; }
 
  private:
   TempDir dir_;
   std::filesystem::path app_ = dir_ / "app";
-  std::filesystem::path program_ = app_ / "album_export";
+  std::filesystem::path program_ = app_ / std::filesystem::path(ALBUM_EXPORT_PATH).filename();
 };
 
 }  // namespace ae::test

@@ -1,13 +1,5 @@
 #include "tests/devsim_support/devsim_fixture.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -21,17 +13,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int connect_unix(const fs::path& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+void set_environment(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // The C runtime's copy, which the device library reads, and the process's, which children get.
+  _putenv_s(name, value ? value->c_str() : "");
+#else
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+#endif
 }
 
 std::map<std::string, uint64_t> parse_counters(const std::string& text) {
@@ -57,9 +48,6 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 Devsim::Devsim(std::vector<SimPhone> phones, std::vector<std::string> faults) {
-  fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::replace);
-  socket_ = dir_ / "usbmux.sock";
-  control_ = dir_ / "control.sock";
   try {
     start(phones, faults);
   } catch (...) {
@@ -71,9 +59,8 @@ Devsim::Devsim(std::vector<SimPhone> phones, std::vector<std::string> faults) {
 Devsim::~Devsim() { stop(); }
 
 void Devsim::start(const std::vector<SimPhone>& phones, const std::vector<std::string>& faults) {
-  std::vector<std::string> args = {DEVSIM_PATH,          "--socket", socket_.string(), "--control", control_.string(),
-                                   "--tcp", "127.0.0.1:0"};
-  for (const SimPhone& p : phones) args.insert(args.end(), {"--root", p.root.string()});
+  std::vector<std::string> args = {"--tcp", "127.0.0.1:0"};
+  for (const SimPhone& p : phones) args.insert(args.end(), {"--root", devsim_path(p.root)});
   // Identity options go by position, so they are given for every phone or not at all.
   auto identity = [&](const char* flag, auto field, const char* fallback_prefix) {
     bool any = false;
@@ -93,37 +80,9 @@ void Devsim::start(const std::vector<SimPhone>& phones, const std::vector<std::s
     for (const SimPhone& p : phones) args.insert(args.end(), {"--ios", p.ios.empty() ? "16.7.2" : p.ios});
   for (const std::string& f : faults) args.insert(args.end(), {"--fault", f});
 
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path log_path = dir_ / "devsim.log";
-  const pid_t parent = ::getpid();
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (log >= 0) {
-      ::dup2(log, 1);
-      ::dup2(log, 2);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  const bool up = wait_until([&] {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      throw std::runtime_error("devsim exited at start: " + log());
-    }
-    control_fd_ = connect_unix(control_);
-    return control_fd_ >= 0;
-  });
-  if (!up) throw std::runtime_error("devsim did not come up: " + log());
+  const std::string mux_address = launch(std::move(args));
 
-  // The listening lines come right after the sockets open; the control socket may answer first.
+  // The listening lines come right after the sockets open; the control channel may answer first.
   const std::string tcp_line = "devsim: listening on 127.0.0.1:";
   const bool announced = wait_until([&] { return log().find(tcp_line) != std::string::npos; });
   if (!announced) throw std::runtime_error("devsim did not announce its TCP port: " + log());
@@ -137,29 +96,18 @@ void Devsim::start(const std::vector<SimPhone>& phones, const std::vector<std::s
   while (words >> word) udids_.push_back(word.substr(0, word.find('=')));
 
   if (const char* old = std::getenv("USBMUXD_SOCKET_ADDRESS")) previous_address_ = old;
-  ::setenv("USBMUXD_SOCKET_ADDRESS", ("UNIX:" + socket_.string()).c_str(), 1);
+  set_environment("USBMUXD_SOCKET_ADDRESS", mux_address.empty() ? tcp_address_ : mux_address);
   address_set_ = true;
 }
 
 void Devsim::stop() noexcept {
-  if (control_fd_ >= 0) ::close(control_fd_);
-  control_fd_ = -1;
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    const bool gone = wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 5s);
-    if (!gone) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
+  end_process();
   if (address_set_) {
     address_set_ = false;
     if (previous_address_)
-      ::setenv("USBMUXD_SOCKET_ADDRESS", previous_address_->c_str(), 1);
+      set_environment("USBMUXD_SOCKET_ADDRESS", *previous_address_);
     else
-      ::unsetenv("USBMUXD_SOCKET_ADDRESS");
+      set_environment("USBMUXD_SOCKET_ADDRESS", std::nullopt);
   }
 }
 
@@ -173,14 +121,8 @@ std::string Devsim::log() const {
 
 std::string Devsim::command(const std::string& line) {
   std::lock_guard lock(control_mu_);
-  const std::string request = line + "\n";
-  if (control_fd_ < 0 || ::send(control_fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
-                             static_cast<ssize_t>(request.size()))
-    throw std::runtime_error("devsim control channel is gone: " + log());
   std::string reply;
-  char c = 0;
-  while (::recv(control_fd_, &c, 1, 0) == 1 && c != '\n') reply += c;
-  if (c != '\n') throw std::runtime_error("devsim control channel is gone: " + log());
+  if (!exchange(line + "\n", reply)) throw std::runtime_error("devsim control channel is gone: " + log());
   if (reply.rfind("ok", 0) != 0) throw std::runtime_error("devsim refused \"" + line + "\": " + reply);
   return reply.size() > 2 ? reply.substr(3) : std::string();
 }

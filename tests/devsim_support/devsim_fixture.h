@@ -2,7 +2,9 @@
 // Runs the simulated phone (devsim) for a test: one process for the whole test, on a fresh socket
 // in a fresh 0700 folder, with USBMUXD_SOCKET_ADDRESS pointing at it, and its control channel as
 // C++ calls. The process is stopped when the object goes, also when the test fails or throws, and
-// dies with the test process if that is killed.
+// dies with the test process if that is killed. A test of the Windows build runs under Wine and
+// starts the Linux devsim through it: the phone and the control channel are then on loopback TCP,
+// the only way both sides reach each other (devsim_launch_wine.cpp).
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -90,13 +92,24 @@ class Devsim {
   void stop() noexcept;
   std::string phone_word(size_t phone) const { return std::to_string(phone); }
 
+  // Per platform (devsim_launch_posix.cpp, devsim_launch_wine.cpp): starts devsim with these
+  // arguments and opens the control channel; the options that name the control channel are added
+  // there. Returns the USBMUXD_SOCKET_ADDRESS value for the code under test.
+  std::string launch(std::vector<std::string> args);
+  // Closes the control channel and ends devsim.
+  void end_process() noexcept;
+  // Sends one line on the control channel and reads the reply line; false when the channel is gone.
+  bool exchange(const std::string& request, std::string& reply);
+  // A path as devsim, a Linux program, reads it.
+  static std::string devsim_path(const std::filesystem::path& path);
+
   TempDir dir_;
   std::filesystem::path socket_;
   std::filesystem::path control_;
   std::string tcp_address_;
   std::vector<std::string> udids_;
-  pid_t pid_ = -1;
-  int control_fd_ = -1;
+  pid_t pid_ = -1;                  // unknown under Wine, which runs devsim apart from the test
+  std::intptr_t control_fd_ = -1;   // a socket of this platform's kind
   std::mutex control_mu_;  // one command and its reply at a time, from any thread
   std::optional<std::string> previous_address_;
   bool address_set_ = false;

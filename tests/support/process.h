@@ -14,6 +14,7 @@ struct ProcessResult {
   std::string err;
 };
 
+#ifndef _WIN32
 // A program started in the background, its standard output and standard error going to files;
 // killed and waited for when the object goes, if still running.
 class StartedProgram {
@@ -41,6 +42,7 @@ class StartedProgram {
   bool ended_ = false;
   int wstatus_ = 0;
 };
+#endif
 
 // Runs a program to its end with the given arguments in the given working folder, capturing
 // standard output and standard error.

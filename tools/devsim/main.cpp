@@ -48,9 +48,11 @@ int main(int argc, char** argv) {
       }
     }
     Fd mux = options.socket.empty() ? Fd() : devsim::listen_unix(options.socket);
-    devsim::TcpListener tcp = options.tcp.empty() ? devsim::TcpListener{} : devsim::listen_tcp_loopback(options.tcp);
+    devsim::TcpListener tcp = options.tcp.empty() ? devsim::TcpListener{} : devsim::listen_tcp_loopback(options.tcp, "--tcp");
     const bool control_on_stdin = options.control && *options.control == "-";
     Fd control = options.control && !control_on_stdin ? devsim::listen_unix(*options.control) : Fd();
+    devsim::TcpListener control_tcp =
+        options.control_tcp.empty() ? devsim::TcpListener{} : devsim::listen_tcp_loopback(options.control_tcp, "--control-tcp");
     for (const devsim::Phone& p : sim.phones)
       std::cout << "devsim: phone " << p.id.udid << " \"" << p.id.name << "\" iOS " << p.id.version << " serves "
                 << p.real_root.string() << "\n";
@@ -59,8 +61,17 @@ int main(int argc, char** argv) {
                 << " (USBMUXD_SOCKET_ADDRESS=UNIX:" << std::filesystem::absolute(options.socket).string() << ")\n";
     if (tcp.fd)
       std::cout << "devsim: listening on " << tcp.address << " (USBMUXD_SOCKET_ADDRESS=" << tcp.address << ")\n";
+    if (control_tcp.fd) std::cout << "devsim: control on " << control_tcp.address << "\n";
     std::cout.flush();
 
+    if (control_tcp.fd) {
+      // One controller; when it goes (a test that ended or died), devsim goes too.
+      std::thread([&sim, listener = std::move(control_tcp.fd)] {
+        Fd client(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (client) devsim::serve_control_stream(sim, client.get(), client.get());
+        ::kill(::getpid(), SIGTERM);
+      }).detach();
+    }
     if (control_on_stdin) {
       // The end of standard input ends devsim, as it would a shell.
       std::thread([&sim] {

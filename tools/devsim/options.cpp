@@ -40,6 +40,8 @@ Options parse_options(int argc, char** argv) {
   app.add_option("--socket", socket, "UNIX socket to listen on (its folder must be ours, mode 0700)");
   app.add_option("--tcp", o.tcp, "Also (or instead) listen on TCP 127.0.0.1:PORT, loopback only; port 0 picks a free one");
   app.add_option("--control", control, "UNIX socket for the control commands (same folder rules), or - for standard input and output");
+  app.add_option("--control-tcp", o.control_tcp,
+                 "One control connection on TCP 127.0.0.1:PORT, loopback only; devsim ends when it closes");
   app.add_option("--udid", udids, "UDID of the phone of the same position (default 00008110-000D0E0751A0000N)");
   app.add_option("--name", names, "Device name of the phone of the same position");
   app.add_option("--ios", versions, "iOS version of the phone of the same position (default 16.7.2)");

@@ -13,6 +13,7 @@ struct Options {
   std::filesystem::path socket;  // empty: no UNIX socket
   std::string tcp;               // "127.0.0.1:PORT"; empty: no TCP listener
   std::optional<std::filesystem::path> control;
+  std::string control_tcp;  // "127.0.0.1:PORT"; empty: none
   std::vector<std::string> faults;  // control commands applied at start
 };
 

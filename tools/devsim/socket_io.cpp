@@ -91,7 +91,7 @@ Fd listen_unix(const fs::path& path) {
   return fd;
 }
 
-TcpListener listen_tcp_loopback(std::string_view host_port) {
+TcpListener listen_tcp_loopback(std::string_view host_port, std::string_view option) {
   const size_t colon = host_port.rfind(':');
   const std::string host(host_port.substr(0, colon == std::string_view::npos ? 0 : colon));
   const std::string port_text(colon == std::string_view::npos ? std::string_view() : host_port.substr(colon + 1));
@@ -101,9 +101,9 @@ TcpListener listen_tcp_loopback(std::string_view host_port) {
                       port_text.find_first_not_of("0123456789") == std::string::npos;
   const unsigned long port = digits ? std::stoul(port_text) : 0;
   if (!digits || port > 65535 || ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1)
-    throw std::runtime_error("--tcp wants 127.0.0.1:PORT, not " + std::string(host_port));
+    throw std::runtime_error(std::string(option) + " wants 127.0.0.1:PORT, not " + std::string(host_port));
   if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127)
-    throw std::runtime_error("--tcp listens on a loopback address (127.x.x.x) only, not " + host);
+    throw std::runtime_error(std::string(option) + " listens on a loopback address (127.x.x.x) only, not " + host);
   addr.sin_port = htons(static_cast<uint16_t>(port));
   Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));

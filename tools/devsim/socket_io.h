@@ -47,11 +47,12 @@ bool recv_exact(int fd, void* data, size_t size);
 Fd listen_unix(const std::filesystem::path& path);
 
 // A TCP listener on a loopback address, given as "127.x.y.z:PORT" (port 0: the system picks one).
-// Any other address is refused, so the simulated phone is never reachable from another machine.
+// Any other address is refused, so the simulated phone is never reachable from another machine;
+// the message names the option that gave the address.
 struct TcpListener {
   Fd fd;
   std::string address;  // the bound "127.x.y.z:PORT", with the port actually taken
 };
-TcpListener listen_tcp_loopback(std::string_view host_port);
+TcpListener listen_tcp_loopback(std::string_view host_port, std::string_view option);
 
 }  // namespace devsim
