@@ -7,6 +7,21 @@ endif()
 list(APPEND CMAKE_PREFIX_PATH ${AE_WIN_DEPS})
 set(OPENSSL_USE_STATIC_LIBS TRUE)
 
+# The window: a static qtbase cross-built by scripts/windows/qt.sh (AE_WIN_QT), with Debian's own
+# Qt of the same version as the host tools (moc, uic, rcc).
+if(AE_WIN_QT)
+  list(APPEND CMAKE_PREFIX_PATH ${AE_WIN_QT})
+  list(APPEND CMAKE_FIND_ROOT_PATH ${AE_WIN_QT})
+  file(GLOB host_qt /usr/lib/*/cmake/Qt6HostInfo)
+  if(NOT host_qt)
+    message(FATAL_ERROR "The Windows window needs Debian's Qt 6 as its host tools (qt6-base-dev)")
+  endif()
+  list(GET host_qt 0 host_qt)
+  get_filename_component(QT_HOST_PATH_CMAKE_DIR ${host_qt} DIRECTORY)
+  set(QT_HOST_PATH /usr)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+endif()
+
 # GCC 12 sees overlapping copies in std::string's operator+ where there are none (GCC bug 105651);
 # with warnings as errors that false alarm would stop the build.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)

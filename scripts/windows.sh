@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Windows program with Debian's mingw-w64: the dependencies (cached outside the clone,
-# scripts/windows/deps.sh), then the engine, album_export.exe and the engine's test suites in
-# build-win/, and dist/album_export-win64.zip. With --test it then runs the tests under Wine,
-# with one Wine server for the whole run. The end-to-end tests against the simulated phone need
+# Builds the Windows programs with Debian's mingw-w64: the dependencies and Qt (cached outside the
+# clone, scripts/windows/deps.sh and qt.sh), then the engine, album_export.exe, the window
+# album_export_gui.exe and the test suites in build-win/, dist/album_export-win64.zip and the
+# installer dist/album_export-setup.exe. With --test it then runs the tests under Wine, with one
+# Wine server for the whole run. The end-to-end tests against the simulated phone need
 # the Linux build's devsim and samplelib (build/, or the folder in AE_LINUX_BUILD).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +15,8 @@ linux_build=${AE_LINUX_BUILD:-$root/build}
 
 deps=$("$root/scripts/windows/deps.sh" "$third_party")
 echo "windows: dependencies in $deps"
+qt=$("$root/scripts/windows/qt.sh" "$third_party")
+echo "windows: Qt in $qt"
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -23,7 +26,7 @@ if command -v ccache >/dev/null; then
 fi
 # -O2, as Debian builds its packages: -O3's extra inlining costs build time and buys a program that
 # waits on the phone and the disk nothing.
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DAE_WIN_DEPS="$deps" \
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DAE_WIN_DEPS="$deps" -DAE_WIN_QT="$qt" \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DAE_WERROR=ON -DAE_LINUX_BUILD="$linux_build" "${launcher[@]}" >/dev/null
 
 # One Wine server for the whole run (the build's test discovery starts the programs too); a wine
@@ -37,22 +40,36 @@ wineboot -u >/dev/null 2>&1 </dev/null
 cmake --build "$build" -j2
 
 exe=$build/engine/album_export.exe
-# One static program: it may need the system's own DLLs and nothing else.
-system_dlls='^(kernel32|user32|gdi32|advapi32|ws2_32|crypt32|iphlpapi|msvcrt|bcrypt|shell32|ole32)\.dll$'
-foreign=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | grep -Ev "$system_dlls" || true)
-if [ -n "$foreign" ]; then
-  echo "windows: album_export.exe needs DLLs that Windows does not have: $foreign" >&2
-  exit 1
-fi
+gui=$build/window/album_export_gui.exe
+# Static programs: they may need the system's own DLLs and nothing else.
+system_dlls='^(kernel32|user32|gdi32|advapi32|ws2_32|crypt32|iphlpapi|msvcrt|bcrypt|shell32|ole32|oleaut32|comdlg32|'\
+'imm32|winmm|uxtheme|dwmapi|shcore|version|netapi32|userenv|wtsapi32|authz|setupapi|d3d9|d3d11|dxgi|dwrite|'\
+'mpr|winspool\.drv|api-ms-win-core-[a-z0-9-]+)\.dll$'
+for program in "$exe" "$gui"; do
+  foreign=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}' | grep -Ev "$system_dlls" || true)
+  if [ -n "$foreign" ]; then
+    echo "windows: $(basename "$program") needs DLLs that Windows does not have: $foreign" >&2
+    exit 1
+  fi
+done
 
 mkdir -p "$root/dist"
 package=$(mktemp -d)
 trap 'rm -rf "$package"; wineserver -k >/dev/null 2>&1 || true' EXIT
+cp "$gui" "$package/album_export_gui.exe"
 cp "$exe" "$package/album_export.exe"
+x86_64-w64-mingw32-strip "$package"/*.exe
 sed 's/$/\r/' "$root/scripts/windows/README.txt" > "$package/README.txt"
 rm -f "$root/dist/album_export-win64.zip"
-(cd "$package" && cmake -E tar cf "$root/dist/album_export-win64.zip" --format=zip album_export.exe README.txt)
+(cd "$package" && cmake -E tar cf "$root/dist/album_export-win64.zip" --format=zip album_export_gui.exe album_export.exe README.txt)
 echo "windows: $root/dist/album_export-win64.zip"
+
+# The installer (scripts/windows/installer.nsi): the zip's three files, installed for the current user.
+version=$(sed -n 's/.*VERSION = "\([^"]*\)".*/\1/p' "$root/window/texts.h")
+rm -f "$root/dist/album_export-setup.exe"
+makensis -V2 -WX -DVERSION="$version" -DGUI_EXE="$package/album_export_gui.exe" -DCLI_EXE="$package/album_export.exe" \
+  -DREADME="$package/README.txt" -DOUTFILE="$root/dist/album_export-setup.exe" "$root/scripts/windows/installer.nsi"
+echo "windows: $root/dist/album_export-setup.exe"
 
 if $run_tests; then
   (cd "$build" && ctest --output-on-failure -j2 --timeout 600)

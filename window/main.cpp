@@ -6,7 +6,7 @@
 #include "window/theme.h"
 
 int main(int argc, char** argv) {
-  // No DPI declaration of our own: Qt already makes the process aware of each monitor's DPI. The
+  // Aware of each monitor's DPI, as the Windows manifest declares and Qt sets itself: the
   // system-wide SetProcessDpiAwareness(1) that older front ends call would leave the window
   // blurry on a second screen with another scale.
   QApplication app(argc, argv);

@@ -192,12 +192,21 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: trans
 
 }  // namespace
 
+QStringList ui_font_families() {
+  return {
+      // Windows: its UI font for Latin text, then the Japanese UI font of Windows 10 and 11 (Meiryo UI
+      // where an older or trimmed system lacks it), then the colour emoji and the symbol fonts for
+      // the markers of the texts (✅ 📁 ☁ ✗ ...).
+      "Segoe UI", "Yu Gothic UI", "Meiryo UI", "Segoe UI Emoji", "Segoe UI Symbol",
+      // Linux, and Wine, which has none of the above: Debian's Japanese and emoji fonts.
+      "Noto Sans CJK JP", "Noto Color Emoji"};
+}
+
 void apply_theme(QApplication& app) {
   app.setStyle(new WindowStyle);
   app.setPalette(light_palette());
   QFont font;
-  // The first family is the one Windows users know; the others stand in where it is missing.
-  font.setFamilies({"Yu Gothic UI", "Meiryo UI", "Noto Sans CJK JP", "Noto Color Emoji"});
+  font.setFamilies(ui_font_families());
   font.setPixelSize(15);
   app.setFont(font);
   app.setStyleSheet(style_sheet());

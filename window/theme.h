@@ -4,6 +4,7 @@
 // "fontRole" (h1, h2, body, small, num, log, glyph26, glyph30, glyph34), "tone" (ink, muted, ok,
 // warn) for labels, "kind" for frames and buttons, "look" for the step buttons.
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QWidget;
@@ -26,6 +27,10 @@ inline constexpr const char* WHITE = "#FFFFFF";
 
 // Space left and right of everything in the scroll area.
 inline constexpr int PAD = 22;
+
+// The families of the window's font, in the order Qt tries them for each character: a family
+// missing on this system is passed over.
+QStringList ui_font_families();
 
 // Fusion, the light palette, the fonts and the style sheet, for the whole program.
 void apply_theme(QApplication& app);
