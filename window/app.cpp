@@ -26,6 +26,7 @@
 #include "engine/frame/names.h"
 #include "window/card_texts.h"
 #include "window/cards.h"
+#include "window/device_stats.h"
 #include "window/folder_path.h"
 #include "window/gui.h"
 #include "window/theme.h"
@@ -54,7 +55,7 @@ App::App(SettingsFile settings_file) : file_(std::move(settings_file)), st_(stat
   _fit_to_screen();
   _log(S("intro"));
   _install_jobs();
-  if (!buttons.empty()) buttons[static_cast<std::size_t>(current_step(st_.step_done) - 1)]->setFocus();
+  _focus_next_step();
 }
 
 QString App::S(TextKey key) const { return qtext(text_in(key, st_.lang)); }
@@ -108,7 +109,7 @@ void App::_build() {
   setCentralWidget(central);
 
   _refresh_steps();
-  _render_stats();
+  _render_device();
   _show_idle_panel();
 }
 
@@ -159,9 +160,9 @@ QFrame* App::_build_device_card() {
   row->addSpacing(12);
   auto* text_column = new QVBoxLayout;
   text_column->setSpacing(2);
-  dev_name = make_label(st_.device.name ? qtext(*st_.device.name) : S("device"), "h2", "ink", card);
+  dev_name = make_label({}, "h2", "ink", card);
   dev_name->setObjectName("dev_name");
-  dev_sub = make_label(st_.device.sub ? qtext(*st_.device.sub) : S("dev_none"), "small", "muted", card);
+  dev_sub = make_label({}, "small", "muted", card);
   dev_sub->setObjectName("dev_sub");
   dev_sub->setWordWrap(true);
   text_column->addWidget(dev_name);
@@ -394,8 +395,7 @@ QWidget* App::_build_footer() {
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(PAD + 6, 8, PAD + 6, 14);
   row->setSpacing(0);
-  if (st_.status.empty()) st_.status = utf8_of(S("idle"));
-  status_label = make_label(qtext(st_.status), "small", "muted", footer);
+  status_label = make_label(qtext(phrase_text(st_.status, st_.lang)), "small", "muted", footer);
   status_label->setObjectName("status_label");
   status_label->setWordWrap(true);
   row->addWidget(status_label, 1);
@@ -427,6 +427,12 @@ void App::_refresh_steps() {
   }
 }
 
+void App::_render_device() {
+  dev_name->setText(qtext(device_name_text(st_.device, st_.lang)));
+  dev_sub->setText(qtext(device_sub_text(st_.device, st_.lang)));
+  _render_stats();
+}
+
 void App::_render_stats() {
   while (QLayoutItem* item = dev_stats->takeAt(0)) {
     if (item->layout()) {
@@ -439,12 +445,18 @@ void App::_render_stats() {
     delete item;
   }
   QWidget* card = dev_name->parentWidget();
-  for (const auto& [label, value] : st_.device.stats) {
+  int index = 0;
+  for (const auto& [label, value] : device_stats(st_.device.counts, st_.lang)) {
     auto* stat = new QVBoxLayout;
     stat->setSpacing(0);
-    stat->addWidget(make_label(qtext(value), "num", "ink", card), 0, Qt::AlignHCenter);
-    stat->addWidget(make_label(qtext(label), "small", "muted", card), 0, Qt::AlignHCenter);
+    auto* value_label = make_label(qtext(value), "num", "ink", card);
+    value_label->setObjectName(QStringLiteral("stat_value_%1").arg(index));
+    auto* name_label = make_label(qtext(label), "small", "muted", card);
+    name_label->setObjectName(QStringLiteral("stat_label_%1").arg(index));
+    stat->addWidget(value_label, 0, Qt::AlignHCenter);
+    stat->addWidget(name_label, 0, Qt::AlignHCenter);
     dev_stats->addLayout(stat);
+    ++index;
   }
 }
 
@@ -470,6 +482,15 @@ void App::_leave_running_ui() {
   b_run->setText(qtext(step_button_text(3, st_.lang)));
   _refresh_steps();
   _show_idle_panel();
+  _focus_next_step();
+}
+
+// Disabling the focused step buttons when a job starts hands the focus along the tab chain to the
+// Stop button (or past it, once Stop is disabled); when the job ends it goes to the step to take
+// next. A destination being typed keeps it: a space meant for the field would press the button.
+void App::_focus_next_step() {
+  if (focusWidget() == out_entry) return;
+  buttons[static_cast<std::size_t>(current_step(st_.step_done) - 1)]->setFocus();
 }
 
 void App::_render_settings_head() {
@@ -501,10 +522,10 @@ void App::_scroll_to_bottom() {
   if (scroll) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
 }
 
-void App::_set_status(const QString& s, const char* tone) {
-  st_.status = utf8_of(s);
-  status_label->setText(s);
-  set_look(status_label, "tone", tone);
+void App::_set_status(Phrase status, const char* tone) {
+  st_.status = std::move(status);
+  status_label->setText(qtext(phrase_text(st_.status, st_.lang)));
+  if (tone) set_look(status_label, "tone", tone);
 }
 
 void App::_log(const QString& s) {
@@ -619,8 +640,7 @@ void App::_use_folder(const QString& folder) {
 
 void App::_copy_log() {
   QApplication::clipboard()->setText(text->toPlainText() + QStringLiteral("\n"));
-  st_.status = utf8_of(S("copied"));
-  status_label->setText(S("copied"));
+  _set_status({"copied"});
 }
 
 void App::_toggle_media() {

@@ -16,6 +16,7 @@
 #include "engine/frame/names.h"
 #include "engine/frame/number_text.h"
 #include "window/card_texts.h"
+#include "window/device_stats.h"
 #include "window/gui.h"
 #include "window/probe.h"
 #include "window/progress_texts.h"
@@ -117,21 +118,13 @@ void App::_start(int step) {
   resume_button_ = std::to_string(n) + " " + std::string(text_in(*step_key(n), st_.lang));
   _toggle_log(true);
   _enter_running_ui();
-  const std::string label(text_in(label_key(step), st_.lang));
-  const QString running = qtext(fill(text_in("running", st_.lang), {{"{label}", label}}));
-  _set_status(running, "ink");
-  p_phase->setText(running);
+  _set_status({"running", {{"{label}", label_key(step)}}}, "ink");
+  p_phase->setText(qtext(phrase_text(st_.status, st_.lang)));
   progress->setRange(0, 0);
-  _log(qtext("\n──── " + label + " ────\n"));
+  _log(qtext("\n──── " + std::string(text_in(label_key(step), st_.lang)) + " ────\n"));
 
   EndTexts texts;
-  texts.finished_status = fill(text_in("finished", st_.lang), {{"{label}", label}});
   texts.stopped_log = fill(text_in("stopped_log", st_.lang), {{"{button}", resume_button_}});
-  texts.stopped_status = text_in("stopped", st_.lang);
-  texts.local_io_status = text_in("local_io", st_.lang);
-  texts.lost_status = text_in("lost", st_.lang);
-  texts.aborted_status = text_in("aborted", st_.lang);
-  texts.error_status = text_in("error", st_.lang);
   texts.unknown_error_log = text_in("unknown_error_log", st_.lang);
   texts.open_out_on_success = step == 3;
   worker_.start([job = job_, step, options = _args(step == 2), &queue = q_] { job(step, options, queue); },
@@ -159,7 +152,7 @@ void App::_handle(const UiMessage& message) {
   } else if (const auto* d = std::get_if<DoneItem>(&message)) {
     worker_.finished();
     keep_awake(false);
-    _finish(qtext(d->status), d->ok);
+    _finish(ending_status(d->ending, label_key(running_step_.value_or(3))), d->ending == JobEnding::finished);
     if (d->open_out) _open_out();
   }
 }
@@ -195,26 +188,23 @@ void App::_show_times() {
 void App::_on_event(const EventItem& e) {
   const auto waiting = [this](TextKey status, TextKey phase, TextKey title, const std::string& msg) {
     QApplication::beep();
-    _set_status(S(status), "warn");
+    _set_status({status}, "warn");
     p_phase->setText(S(phase));
     set_look(p_phase, "tone", "warn");
     _show_notice(S(title), qtext(msg));
   };
   const auto back = [this](TextKey status) {
     _close_notice();
-    _set_status(S(status), "ink");
+    _set_status({status}, "ink");
     set_look(p_phase, "tone", "ink");
   };
   if (e.kind == "device_info") {
     st_.device.name = e.message;
-    st_.device.sub = "iOS " + e.version + "  ·  " + std::string(text_in("dev_ok", st_.lang));
-    dev_name->setText(qtext(*st_.device.name));
-    dev_sub->setText(qtext(*st_.device.sub));
-    _render_stats();
+    st_.device.version = e.version;
+    _render_device();
   } else if (e.kind == "counts") {
-    merge_counts(dev_counts_, e.message);
-    if (dev_counts_.items.value_or(0) != 0) last_total_ = dev_counts_.items;
-    st_.device.stats = device_stats(dev_counts_, st_.lang);
+    merge_counts(st_.device.counts, e.message);
+    if (st_.device.counts.items.value_or(0) != 0) last_total_ = st_.device.counts.items;
     _render_stats();
   } else if (e.kind == "dest_lost") {
     waiting("dest_lost_status", "dest_waiting", "dest_lost_title", e.message);
@@ -225,7 +215,7 @@ void App::_on_event(const EventItem& e) {
   } else if (e.kind == "reconnected") {
     back("reconn_status");
   } else if (e.kind == "device_free") {
-    _set_status(S("free_status"), status_label->property("tone").toByteArray().constData());
+    _set_status({"free_status"});
   }
 }
 
@@ -235,11 +225,11 @@ void App::_do_cancel() {
   if (!worker_.running()) return;
   b_run->setEnabled(false);
   b_run->setText(QStringLiteral("■   ") + S("stopping"));
-  _set_status(S("stop_status"), "ink");
+  _set_status({"stop_status"}, "ink");
   request_cancel();
 }
 
-void App::_finish(const QString& msg, bool ok) {
+void App::_finish(const Phrase& msg, bool ok) {
   _close_notice();
   progress->setRange(0, BAR_STEPS);
   if (ok && running_step_) {

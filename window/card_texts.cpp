@@ -40,4 +40,13 @@ std::string last_backup_text(const Settings& settings, std::string_view lang) {
          std::string(text_in("items", lang));
 }
 
+std::string device_name_text(const DeviceRecord& device, std::string_view lang) {
+  return device.name ? *device.name : std::string(text_in("device", lang));
+}
+
+std::string device_sub_text(const DeviceRecord& device, std::string_view lang) {
+  if (!device.version) return std::string(text_in("dev_none", lang));
+  return "iOS " + *device.version + "  ·  " + std::string(text_in("dev_ok", lang));
+}
+
 }  // namespace ae::gui

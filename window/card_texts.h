@@ -1,10 +1,12 @@
 #pragma once
-// Texts and looks of the step buttons and the idle progress card, decided from the window's state.
+// Texts and looks of the step buttons, the device card and the idle progress card, decided from the
+// window's state in the language asked for.
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "window/settings.h"
+#include "window/window_state.h"
 
 namespace ae::gui {
 
@@ -19,5 +21,10 @@ std::string step_button_text(int step, std::string_view lang);
 
 // The idle card's line: when the last successful backup ended and how many items it covered.
 std::string last_backup_text(const Settings& settings, std::string_view lang);
+
+// The device card's name line: the phone's own name, or "iPhone" before a connection check.
+std::string device_name_text(const DeviceRecord& device, std::string_view lang);
+// Its sub-line: "iOS 17.5  ·  Connected" after a connection check, before it how to make one.
+std::string device_sub_text(const DeviceRecord& device, std::string_view lang);
 
 }  // namespace ae::gui

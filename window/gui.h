@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/album_export.h"
-#include "window/device_stats.h"
 #include "window/dialogs.h"
 #include "window/job.h"
 #include "window/settings.h"
@@ -68,7 +67,8 @@ class App : public QMainWindow {
   void _leave_running_ui();
   void _toggle_settings();
   void _toggle_log(std::optional<bool> force = std::nullopt);
-  void _set_status(const QString& text, const char* tone);
+  // Shows the status phrase in the window's language; without a tone its colour stays as it is.
+  void _set_status(Phrase status, const char* tone = nullptr);
 
   // Actions of the controls.
   void _set_lang(const QString& value);
@@ -93,7 +93,7 @@ class App : public QMainWindow {
   RunOptions _args(bool list_only) const;
   void _start(int step);
   void _drain();
-  void _finish(const QString& msg, bool ok);
+  void _finish(const Phrase& msg, bool ok);
   void _on_progress(const ProgressItem& item);
   void _on_event(const EventItem& item);
 
@@ -108,6 +108,8 @@ class App : public QMainWindow {
   QFrame* _build_log_card();
   QWidget* _build_footer();
   QPushButton* _step(QWidget* parent, int num, void (App::*cmd)());
+  void _render_device();
+  void _focus_next_step();
   void _render_settings_head();
   void _render_log_head();
   void _rebuild_lang_switch();
@@ -132,7 +134,6 @@ class App : public QMainWindow {
   std::optional<ProgressItem> last_progress_;
   std::optional<int> running_step_;
   std::string resume_button_;
-  DevCounts dev_counts_;
   std::optional<long long> last_total_;
 
   // Widgets of the current build; replaced by a language switch.

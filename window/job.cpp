@@ -48,45 +48,63 @@ bool starts_with_mark(const std::string& message) {
   return message.starts_with("❌") || message.starts_with("⚠");
 }
 
-// The ending's log text and done item; nothing here may throw past the worker.
-DoneItem ending(const EndTexts& texts, MessageQueue& queue) {
+// The ending's log text and its kind; nothing here may throw past the worker.
+JobEnding ending(const EndTexts& texts, MessageQueue& queue) {
   try {
     throw;
   } catch (const Cancelled&) {
     queue.post(TextItem{texts.stopped_log});
-    return {texts.stopped_status, false, false};
+    return JobEnding::stopped;
   } catch (const RunAborted& e) {
     const std::string& m = e.message();
     queue.post(TextItem{starts_with_mark(m) ? "\n" + m + "\n" : "\n⚠ " + m + "\n"});
-    return {texts.aborted_status, false, false};
+    return JobEnding::aborted;
   } catch (const LocalIOError& e) {
     queue.post(TextItem{std::string("\n💾 ") + e.what() + "\n"});
-    return {texts.local_io_status, false, false};
+    return JobEnding::local_io;
   } catch (const ConnectionLost& e) {
     queue.post(TextItem{std::string("\n🔌 ") + e.what() + "\n"});
-    return {texts.lost_status, false, false};
+    return JobEnding::lost;
   } catch (const std::exception& e) {
     queue.post(TextItem{std::string("\n❌ ") + e.what() + "\n" + "   (" + typeid(e).name() + ")\n"});
-    return {texts.error_status, false, false};
+    return JobEnding::error;
   } catch (const RunStop& e) {
     queue.post(TextItem{"\n❌ " + e.message() + "\n   (" + typeid(e).name() + ")\n"});
-    return {texts.error_status, false, false};
+    return JobEnding::error;
   } catch (...) {
     queue.post(TextItem{texts.unknown_error_log});
-    return {texts.error_status, false, false};
+    return JobEnding::error;
   }
 }
 
 }  // namespace
 
+Phrase ending_status(JobEnding ending, TextKey label) {
+  switch (ending) {
+    case JobEnding::finished:
+      return {"finished", {{"{label}", label}}};
+    case JobEnding::stopped:
+      return {"stopped"};
+    case JobEnding::local_io:
+      return {"local_io"};
+    case JobEnding::lost:
+      return {"lost"};
+    case JobEnding::aborted:
+      return {"aborted"};
+    case JobEnding::error:
+      break;
+  }
+  return {"error"};
+}
+
 void run_job(const std::function<void()>& job, const EndTexts& texts, MessageQueue& queue) {
-  DoneItem done{texts.error_status, false, false};
+  DoneItem done{JobEnding::error, false};
   try {
     job();
-    done = {texts.finished_status, true, texts.open_out_on_success};
+    done = {JobEnding::finished, texts.open_out_on_success};
   } catch (...) {
     try {
-      done = ending(texts, queue);
+      done.ending = ending(texts, queue);
     } catch (...) {
       // Even a failure to post the ending's text must not lose the done item.
     }

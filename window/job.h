@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "window/progress_texts.h"
+#include "window/texts.h"
 
 namespace ae::gui {
 
@@ -23,9 +24,10 @@ struct EventItem {
   std::string message;
   std::string version;  // the phone's product version, for the window's own kind "device_info"
 };
+// How a job ended; each ending has its own status line.
+enum class JobEnding { finished, stopped, local_io, lost, aborted, error };
 struct DoneItem {
-  std::string status;
-  bool ok = false;
+  JobEnding ending = JobEnding::error;
   bool open_out = false;
 };
 using UiMessage = std::variant<TextItem, ProgressItem, EventItem, DoneItem>;
@@ -50,16 +52,14 @@ class MessageQueue {
 // Routes the engine's log, events and progress into the queue; installed once per window.
 void install_channels(MessageQueue& queue);
 
-// What a job's end shows, prepared on the window thread before the job starts: the worker never
-// reads window state.
+// The status line after the job with this label ended this way; the window keeps it as a phrase,
+// so that a language switch shows it anew.
+Phrase ending_status(JobEnding ending, TextKey label);
+
+// What a job's end writes to the log, prepared on the window thread before the job starts: the
+// worker never reads window state.
 struct EndTexts {
-  std::string finished_status;
   std::string stopped_log;
-  std::string stopped_status;
-  std::string local_io_status;
-  std::string lost_status;
-  std::string aborted_status;
-  std::string error_status;
   std::string unknown_error_log;  // for a throw that is not an exception of any known family
   bool open_out_on_success = false;
 };

@@ -18,6 +18,10 @@ std::string_view text_in(TextKey key, std::string_view lang) {
 
 std::string fill(std::string_view text,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  return fill(text, std::span(values.begin(), values.size()));
+}
+
+std::string fill(std::string_view text, std::span<const std::pair<std::string_view, std::string_view>> values) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -33,6 +37,13 @@ std::string fill(std::string_view text,
     if (!replaced) out += text[i++];
   }
   return out;
+}
+
+std::string phrase_text(const Phrase& phrase, std::string_view lang) {
+  std::vector<std::pair<std::string_view, std::string_view>> values;
+  values.reserve(phrase.values.size());
+  for (const auto& [placeholder, key] : phrase.values) values.emplace_back(placeholder, text_in(key, lang));
+  return fill(text_in(phrase.key, lang), values);
 }
 
 std::optional<TextKey> step_key(int step) { return TextKey::find("step" + std::to_string(step)); }

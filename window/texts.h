@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ae::gui {
 
@@ -154,6 +156,7 @@ class TextKey {
   static std::optional<TextKey> find(std::string_view name);
   std::size_t index() const { return index_; }
   std::string_view name() const { return STR[index_].key; }
+  friend bool operator==(TextKey, TextKey) = default;
 
  private:
   explicit constexpr TextKey(std::size_t index) : index_(index) {}
@@ -173,6 +176,19 @@ std::string_view text_in(TextKey key, std::string_view lang);
 // that itself looks like a placeholder ("{name}", "%1") stays as it is.
 std::string fill(std::string_view text,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+std::string fill(std::string_view text, std::span<const std::pair<std::string_view, std::string_view>> values);
+
+// A text of the table kept as what it means rather than as written, so that the window can show
+// it again after a language switch: its key and, for each placeholder, the key of the text that
+// fills it.
+struct Phrase {
+  TextKey key;
+  std::vector<std::pair<std::string_view, TextKey>> values = {};
+  friend bool operator==(const Phrase&, const Phrase&) = default;
+};
+
+// The phrase in the language, its placeholders filled in that language too.
+std::string phrase_text(const Phrase& phrase, std::string_view lang);
 
 // The key of a step button's label: "step1" to "step3"; nothing for another number.
 std::optional<TextKey> step_key(int step);

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "window/device_stats.h"
 #include "window/settings.h"
+#include "window/texts.h"
 
 namespace ae::gui {
 
@@ -23,11 +25,12 @@ struct Options {
   std::vector<std::pair<std::string, bool>> media_vars;
 };
 
-// What the device card shows; texts are kept in the language they were made in.
+// What the device card shows, kept as what was learned rather than as texts, so that a language
+// switch shows it in the new language.
 struct DeviceRecord {
-  std::optional<std::string> name;
-  std::optional<std::string> sub;
-  std::vector<std::pair<std::string, std::string>> stats;  // label, value
+  std::optional<std::string> name;     // the phone's own name, shown as it reports it
+  std::optional<std::string> version;  // its iOS version, once a connection check reached it
+  DevCounts counts;                    // merged from every "counts" event; never cleared
 };
 
 struct WindowState {
@@ -35,7 +38,7 @@ struct WindowState {
   std::string lang = "ja";
   std::string out_var;
   Options options;
-  std::string status;
+  Phrase status{"idle"};  // the status line
   std::string log_text;
   std::map<int, bool> step_done = {{1, false}, {2, false}};
   DeviceRecord device;

@@ -199,7 +199,7 @@ class AppTest : public QObject, AppFixture {
   void language_switch_keeps_the_state() {
     open(R"({"out":"D:\\photos"})");
     app_->_log("⚠ something to keep\n");
-    app_->_set_status("ステータスはそのまま", "warn");
+    app_->_set_status({"lost"}, "warn");
     child<QPushButton>("set_head")->click();
     app_->state().step_done[1] = true;
     child<QPushButton>("lang_right")->click();  // English; the button is deleted after its click
@@ -207,7 +207,7 @@ class AppTest : public QObject, AppFixture {
 
     QCOMPARE(log(), QString::fromUtf8(text_in("intro", "ja")) + "⚠ something to keep\n");
     QTRY_VERIFY(log_shown());  // widgets added to a shown window appear once the event loop runs
-    QCOMPARE(child<QLabel>("status_label")->text(), QString("ステータスはそのまま"));
+    QCOMPARE(child<QLabel>("status_label")->text(), QString("Lost connection (reconnect and press 3 to resume)"));
     QVERIFY(child<QWidget>("set_body")->isVisibleTo(app_.get()));
     QCOMPARE(child<QPushButton>("b_probe")->property("look").toString(), QString("done"));
     QCOMPARE(child<QPushButton>("b_list")->text(), QString("2   Review albums"));
@@ -322,7 +322,7 @@ class AppTest : public QObject, AppFixture {
   void outside_texts_stay_plain() {
     open();
     app_->state().device.name = "<i>Aki's</i> iPhone %1";
-    app_->state().device.stats = {{"写真・動画", "1,234"}};
+    app_->state().device.counts.items = 1234;
     child<QPushButton>("lang_right")->click();
     QTRY_COMPARE(app_->windowTitle(), QString("Orvanel Album Backup"));
     auto* name = child<QLabel>("dev_name");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "window/card_texts.h"
+
 namespace ae::gui {
 namespace {
 
@@ -27,6 +29,27 @@ TEST(DeviceStats, UnreadableCountsChangeNothing) {
   DevCounts zero;
   merge_counts(zero, R"({"items": 0, "albums": 0, "bytes": 0})");
   EXPECT_TRUE(device_stats(zero, "en").empty());
+}
+
+// The device card's lines come from what the window learned, in whichever language is current.
+TEST(DeviceCard, NameAndSubLineInEitherLanguage) {
+  struct Case {
+    const char* name;
+    DeviceRecord device;
+    std::string_view name_ja, sub_ja, name_en, sub_en;
+  };
+  const Case cases[] = {
+      {"before a check", {}, "iPhone", "未接続 — 「1 接続を確認」を押してください", "iPhone",
+       "Not connected — press \"1 Check connection\""},
+      {"after a check", {"Aki's iPhone", "17.5", {}}, "Aki's iPhone", "iOS 17.5  ·  接続済み", "Aki's iPhone",
+       "iOS 17.5  ·  Connected"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(device_name_text(c.device, "ja"), c.name_ja) << c.name;
+    EXPECT_EQ(device_sub_text(c.device, "ja"), c.sub_ja) << c.name;
+    EXPECT_EQ(device_name_text(c.device, "en"), c.name_en) << c.name;
+    EXPECT_EQ(device_sub_text(c.device, "en"), c.sub_en) << c.name;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tests/window/app_fixture.h"
 #include "tests/window/dialog_driver.h"
 #include "tools/samplelib/sample_phone.h"
+#include "window/device_stats.h"
 #include "window/gui.h"
 #include "window/theme.h"
 
@@ -116,7 +117,7 @@ class EndToEndTest : public QObject, AppFixture {
     const std::string items = with_thousands(static_cast<long long>(library.all_files.size()));
     const std::vector<std::pair<std::string, std::string>> counted = {
         {"写真・動画", items}, {"アルバム", std::to_string(library.albums.size())}};
-    QVERIFY(app_->state().device.stats == counted);
+    QVERIFY(device_stats(app_->state().device.counts, "ja") == counted);
 
     // Step 3 into a fresh folder, confirmed as a user would.
     const fs::path out = *dir_ / "backup";
@@ -135,7 +136,7 @@ class EndToEndTest : public QObject, AppFixture {
     QCOMPARE(look("b_run"), QString("current"));
     QCOMPARE(child<QPushButton>("b_run")->text(), QString("3   バックアップを始める"));
     QVERIFY(child<QPushButton>("b_probe")->isEnabled() && child<QPushButton>("b_run")->isEnabled());
-    QCOMPARE(app_->state().device.stats.size(), std::size_t{3});  // the listing added the size
+    QCOMPARE(device_stats(app_->state().device.counts, "ja").size(), std::size_t{3});  // the listing added the size
     QTRY_COMPARE(opened_folder(), QString::fromStdString(out.string()));
 
     // The last backup, remembered and shown on the idle card.

@@ -14,7 +14,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What a drain handed over, as short texts: "t:..." "p:<done>" "e:<kind>" "d:<status>".
+std::string ending_name(JobEnding ending) {
+  switch (ending) {
+    case JobEnding::finished:
+      return "finished";
+    case JobEnding::stopped:
+      return "stopped";
+    case JobEnding::local_io:
+      return "local io";
+    case JobEnding::lost:
+      return "lost";
+    case JobEnding::aborted:
+      return "aborted";
+    case JobEnding::error:
+      break;
+  }
+  return "error";
+}
+
+// What a drain handed over, as short texts: "t:..." "p:<done>" "e:<kind>" "d:<ending>".
 std::vector<std::string> drained(MessageQueue& q, std::chrono::milliseconds budget = 1000ms) {
   std::vector<std::string> seen;
   q.drain(
@@ -23,7 +41,7 @@ std::vector<std::string> drained(MessageQueue& q, std::chrono::milliseconds budg
         if (const auto* p = std::get_if<ProgressItem>(&m)) seen.push_back("p:" + std::to_string(p->done));
         if (const auto* e = std::get_if<EventItem>(&m)) seen.push_back("e:" + e->kind);
         if (const auto* d = std::get_if<DoneItem>(&m)) {
-          seen.push_back("d:" + d->status + (d->ok ? "+ok" : "") + (d->open_out ? "+open" : ""));
+          seen.push_back("d:" + ending_name(d->ending) + (d->open_out ? "+open" : ""));
         }
       },
       budget);
@@ -40,8 +58,8 @@ TEST(MessageQueue, KeepsOrderAndKeepsOnlyTheLastOfConsecutiveProgress) {
   q.post(progress(3));
   q.post(EventItem{"counts", "{}", {}});
   q.post(progress(4));
-  q.post(DoneItem{"end", true, false});
-  EXPECT_EQ(drained(q), (std::vector<std::string>{"t:a", "p:3", "e:counts", "p:4", "d:end+ok"}));
+  q.post(DoneItem{JobEnding::finished, false});
+  EXPECT_EQ(drained(q), (std::vector<std::string>{"t:a", "p:3", "e:counts", "p:4", "d:finished"}));
   EXPECT_TRUE(drained(q).empty());
 }
 
@@ -86,14 +104,14 @@ TEST(MessageQueue, ChannelsPostTheEnginesItems) {
 struct Foreign {};
 
 TEST(RunJob, EachEndingPostsItsTextAndDoneLast) {
-  const EndTexts texts{"finished", "stopped log\n", "stopped", "local io", "lost", "aborted", "error", "unknown\n", true};
+  const EndTexts texts{"stopped log\n", "unknown\n", true};
   struct Case {
     const char* name;
     std::function<void()> job;
     std::vector<std::string> items;
   };
   const Case cases[] = {
-      {"normal", [] { log("work"); }, {"t:work\n", "d:finished+ok+open"}},
+      {"normal", [] { log("work"); }, {"t:work\n", "d:finished+open"}},
       {"cancelled", [] { throw Cancelled(); }, {"t:stopped log\n", "d:stopped"}},
       {"local io", [] { throw LocalIOError("disk full", 28); }, {"t:\n💾 disk full\n", "d:local io"}},
       {"lost", [] { throw ConnectionLost("gone"); }, {"t:\n🔌 gone\n", "d:lost"}},
@@ -111,7 +129,7 @@ TEST(RunJob, EachEndingPostsItsTextAndDoneLast) {
 }
 
 TEST(RunJob, OtherErrorsAndForeignThrowsEndAsErrors) {
-  const EndTexts texts{"finished", "", "stopped", "local io", "lost", "aborted", "error", "\n❌ unknown\n", false};
+  const EndTexts texts{"", "\n❌ unknown\n", false};
   const std::function<void()> jobs[] = {[] { throw std::runtime_error("boom"); }, [] { throw Foreign{}; },
                                         [] { throw 42; }};
   MessageQueue q;
@@ -128,13 +146,35 @@ TEST(RunJob, OtherErrorsAndForeignThrowsEndAsErrors) {
   EXPECT_EQ(drained(q)[0], "t:\n❌ unknown\n") << "a foreign throw logs the text prepared for it";
 }
 
+// The status line of each ending, kept as a phrase: the same ending reads in either language.
+TEST(EndingStatus, EachEndingHasItsLine) {
+  struct Case {
+    JobEnding ending;
+    std::string_view ja, en;
+  };
+  const Case cases[] = {
+      {JobEnding::finished, "接続の確認が終わりました", "Connection check finished"},
+      {JobEnding::stopped, "中止しました（続きから再開できます）", "Stopped (you can resume)"},
+      {JobEnding::local_io, "保存先に書き込めません（空き容量や権限を確認してください）",
+       "Cannot write to the destination (check free space and permissions)"},
+      {JobEnding::lost, "iPhoneとの接続が切れました（つなぎ直して3を押すと続きから）",
+       "Lost connection (reconnect and press 3 to resume)"},
+      {JobEnding::aborted, "中断しました。上のメッセージを確認してください", "Aborted. See the message above"},
+      {JobEnding::error, "エラーで止まりました。「ログをコピー」で内容を共有してください",
+       "Stopped with an error. Use \"Copy log\" to share it"},
+  };
+  for (const auto& c : cases) {
+    const Phrase status = ending_status(c.ending, "label_probe");
+    EXPECT_EQ(phrase_text(status, "ja"), c.ja) << ending_name(c.ending);
+    EXPECT_EQ(phrase_text(status, "en"), c.en) << ending_name(c.ending);
+  }
+}
+
 TEST(Worker, RunsUntilTheDoneItemIsHandled) {
   MessageQueue q;
   Worker w;
   EXPECT_FALSE(w.running());
-  EndTexts texts;
-  texts.finished_status = "finished";
-  w.start([] {}, texts, q);
+  w.start([] {}, EndTexts{}, q);
   EXPECT_TRUE(w.running());
   // The thread may long be over; the job still runs until its done item is handled.
   std::vector<std::string> items;
@@ -142,7 +182,7 @@ TEST(Worker, RunsUntilTheDoneItemIsHandled) {
     items = drained(q);
     EXPECT_TRUE(w.running());
   }
-  EXPECT_EQ(items, (std::vector<std::string>{"d:finished+ok"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"d:finished"}));
   w.finished();
   EXPECT_FALSE(w.running());
 }

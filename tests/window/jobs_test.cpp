@@ -2,6 +2,7 @@
 // progress and events on the cards, and a flood of items from the worker.
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,6 +52,15 @@ class JobsTest : public QObject, AppFixture {
   // Clicks the dialog's first (yes) or last (no) button.
   static void answer(QDialog* d, bool yes) {
     d->findChild<QPushButton*>(yes ? "dialog_button_0" : "dialog_button_1")->click();
+  }
+
+  // The device card's statistic labels or values, left to right, joined by "|".
+  QString stats(const char* prefix) const {
+    QStringList texts;
+    for (int i = 0; const auto* label = app_->findChild<QLabel*>(prefix + QString::number(i)); ++i) {
+      texts << label->text();
+    }
+    return texts.join('|');
   }
 
   static bool shows(const QWidget* window, const QString& text) {
@@ -170,6 +180,123 @@ class JobsTest : public QObject, AppFixture {
     QVERIFY(child<QPushButton>("b_run")->isEnabled());
   }
 
+  // After a step in one language, a switch shows the status line, the device sub-line and the
+  // statistic labels in the other; the log keeps what it wrote.
+  void language_switch_after_a_step_data() {
+    QTest::addColumn<int>("step");  // steps 1 up to this one run in turn
+    QTest::addColumn<bool>("lost");  // the last one loses the phone
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("status_from");
+    QTest::addColumn<QString>("status_to");
+    QTest::addColumn<QString>("sub_from");
+    QTest::addColumn<QString>("sub_to");
+    QTest::addColumn<QString>("labels_from");
+    QTest::addColumn<QString>("labels_to");
+    QTest::addColumn<QString>("values");
+    QTest::newRow("check, Japanese to English")
+        << 1 << false << "ja" << "接続の確認が終わりました" << "Connection check finished" << "iOS 17.5  ·  接続済み"
+        << "iOS 17.5  ·  Connected" << "" << "" << "";
+    QTest::newRow("review, English to Japanese")
+        << 2 << false << "en" << "Album review finished" << "アルバムの確認が終わりました" << "iOS 17.5  ·  Connected"
+        << "iOS 17.5  ·  接続済み" << "Photos & videos|Albums" << "写真・動画|アルバム" << "12,345|7";
+    QTest::newRow("backup, Japanese to English")
+        << 3 << false << "ja" << "バックアップが終わりました" << "Backup finished" << "iOS 17.5  ·  接続済み"
+        << "iOS 17.5  ·  Connected" << "写真・動画|アルバム|GB" << "Photos & videos|Albums|GB" << "12,345|7|3.0";
+    QTest::newRow("backup lost, English to Japanese")
+        << 3 << true << "en" << "Lost connection (reconnect and press 3 to resume)"
+        << "iPhoneとの接続が切れました（つなぎ直して3を押すと続きから）" << "iOS 17.5  ·  Connected"
+        << "iOS 17.5  ·  接続済み" << "Photos & videos|Albums|GB" << "写真・動画|アルバム|GB" << "12,345|7|3.0";
+  }
+  void language_switch_after_a_step() {
+    QFETCH(int, step);
+    QFETCH(bool, lost);
+    QFETCH(QString, from);
+    QFETCH(QString, status_from);
+    QFETCH(QString, status_to);
+    QFETCH(QString, sub_from);
+    QFETCH(QString, sub_to);
+    QFETCH(QString, labels_from);
+    QFETCH(QString, labels_to);
+    QFETCH(QString, values);
+    open_in(from.toStdString());
+    for (int s = 1; s <= step; ++s) {
+      run_step(s, [lose = lost && s == step](int n, const RunOptions&, MessageQueue& queue) {
+        if (n == 1) queue.post(EventItem{"device_info", "Aki's iPhone", "17.5"});
+        if (n == 2) _event("counts", R"({"items": 12345, "albums": 7})");
+        if (n == 3) _event("counts", R"({"bytes": 3221225472})");
+        if (lose) throw ConnectionLost("Gone");
+      });
+    }
+    QCOMPARE(status(), status_from);
+    QCOMPARE(child<QLabel>("dev_sub")->text(), sub_from);
+    QCOMPARE(stats("stat_label_"), labels_from);
+    const QString written = log();
+
+    child<QPushButton>(from == "ja" ? "lang_right" : "lang_left")->click();
+    QTRY_COMPARE(child<QPushButton>("b_probe")->text(),
+                 from == "ja" ? QString("1   Check connection") : QString("1   接続を確認"));
+    QCOMPARE(status(), status_to);
+    QCOMPARE(child<QLabel>("dev_name")->text(), QString("Aki's iPhone"));
+    QCOMPARE(child<QLabel>("dev_sub")->text(), sub_to);
+    QCOMPARE(stats("stat_label_"), labels_to);
+    QCOMPARE(stats("stat_value_"), values);
+    QCOMPARE(log(), written);
+  }
+
+  // After a step ends, the keyboard focus waits on the step to take next, whichever way it ended;
+  // the step was pressed from the keyboard, as a user without a mouse would.
+  void focus_rests_on_the_next_step_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("ending");  // 0 success, 1 an error, 2 stopped
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("check succeeds") << 1 << 0 << "b_list";
+    QTest::newRow("check fails") << 1 << 1 << "b_probe";
+    QTest::newRow("check stopped") << 1 << 2 << "b_probe";
+    QTest::newRow("review succeeds") << 2 << 0 << "b_run";
+    QTest::newRow("review fails") << 2 << 1 << "b_list";
+    QTest::newRow("backup succeeds") << 3 << 0 << "b_run";
+    QTest::newRow("backup stopped") << 3 << 2 << "b_run";
+  }
+  void focus_rests_on_the_next_step() {
+    QFETCH(int, step);
+    QFETCH(int, ending);
+    QFETCH(QString, focused);
+    open_in("en");
+    for (int done = 1; done < step; ++done) app_->state().step_done[done] = true;
+    app_->_refresh_steps();
+    app_->state().out_var = (*dir_ / "not made").string();
+    app_->state().options.skip_pull = true;  // no confirmation before the backup
+    app_->set_job_function([ending](int, const RunOptions&, MessageQueue&) {
+      if (ending == 1) throw ConnectionLost("Gone");
+      if (ending == 2) until_stopped();
+    });
+    const char* names[] = {"b_probe", "b_list", "b_run"};
+    auto* pressed = child<QPushButton>(names[step - 1]);
+    pressed->setFocus();
+    QTest::keyClick(pressed, Qt::Key_Space);
+    QVERIFY(app_->job_running() || ending == 0);
+    if (ending == 2) {
+      test::when_dialog_opens([](QDialog* d) { answer(d, true); });
+      child<QPushButton>("b_run")->click();
+    }
+    QTRY_VERIFY(!app_->job_running());
+    QVERIFY(app_->focusWidget());
+    QCOMPARE(app_->focusWidget()->objectName(), focused);
+  }
+
+  // A destination being typed while the job ends keeps the focus.
+  void typing_a_destination_keeps_the_focus() {
+    open_in("en");
+    std::atomic<bool> end{false};
+    app_->set_job_function([&end](int, const RunOptions&, MessageQueue&) { until(end); });
+    app_->_do_probe();
+    child<QLineEdit>("out_entry")->setFocus();
+    end = true;
+    QTRY_VERIFY(!app_->job_running());
+    QVERIFY(app_->focusWidget());
+    QCOMPARE(app_->focusWidget()->objectName(), QString("out_entry"));
+  }
+
   void counter_lines_replace_each_other() {
     open_in("en");
     app_->_log("\nstart\n");
@@ -189,7 +316,8 @@ class JobsTest : public QObject, AppFixture {
     });
     QCOMPARE(child<QLabel>("dev_name")->text(), QString("Aki's iPhone"));
     QCOMPARE(child<QLabel>("dev_sub")->text(), QString("iOS 17.5  ·  Connected"));
-    QCOMPARE(app_->state().device.stats.size(), std::size_t{2});
+    QCOMPARE(stats("stat_label_"), QString("Photos & videos|Albums"));
+    QCOMPARE(stats("stat_value_"), QString("12,345|7"));
 
     app_->set_job_function([](int, const RunOptions&, MessageQueue&) { until_stopped(); });
     app_->_start(2);

@@ -76,6 +76,24 @@ TEST(Texts, FillReplacesLiterally) {
   }
 }
 
+// A phrase is shown in whichever language is asked for, the text filling a placeholder too.
+TEST(Texts, PhrasesShowInEitherLanguage) {
+  struct Case {
+    Phrase phrase;
+    std::string_view ja, en;
+  };
+  const Case cases[] = {
+      {{"idle"}, "待機中", "Ready"},
+      {{"running", {{"{label}", TextKey("label_list")}}}, "アルバムの確認を実行中…", "Album review…"},
+      {{"finished", {{"{label}", TextKey("label_run")}}}, "バックアップが終わりました", "Backup finished"},
+      {{"finished"}, "{label}が終わりました", "{label} finished"},  // nothing to fill: as in the table
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(phrase_text(c.phrase, "ja"), c.ja) << c.phrase.key.name();
+    EXPECT_EQ(phrase_text(c.phrase, "en"), c.en) << c.phrase.key.name();
+  }
+}
+
 TEST(Texts, MediaOrderCoversEveryMediaType) {
   const std::set<std::string_view> order(MEDIA_ORDER.begin(), MEDIA_ORDER.end());
   const std::set<std::string_view> types(MEDIA_TYPES.begin(), MEDIA_TYPES.end());
