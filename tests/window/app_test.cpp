@@ -247,9 +247,17 @@ class AppTest : public QObject, AppFixture {
 
   void chosen_folder_is_normalized_and_saved() {
     open();
-    app_->_use_folder("/home/aki//Pictures/./old/../iPhone/");
-    QCOMPARE(child<QLineEdit>("out_entry")->text(), QString("/home/aki/Pictures/iPhone"));
-    QCOMPARE(read_settings(settings_path())["out"].get<std::string>(), std::string("/home/aki/Pictures/iPhone"));
+    // The folder chooser gives "/" on both systems; the entry shows the system's own form.
+#ifdef _WIN32
+    const char* chosen = "C:/Users/aki//Pictures/./old/../iPhone/";
+    const char* shown = "C:\\Users\\aki\\Pictures\\iPhone";
+#else
+    const char* chosen = "/home/aki//Pictures/./old/../iPhone/";
+    const char* shown = "/home/aki/Pictures/iPhone";
+#endif
+    app_->_use_folder(chosen);
+    QCOMPARE(child<QLineEdit>("out_entry")->text(), QString(shown));
+    QCOMPARE(read_settings(settings_path())["out"].get<std::string>(), std::string(shown));
   }
 
   void typing_saves_nothing() {

@@ -36,6 +36,7 @@ namespace {
 // Generous: each job talks to another process, and the sanitizer build is slow.
 constexpr int JOB_DEADLINE_MS = 120000;
 
+#ifndef _WIN32
 // Stands in for the desktop's folder opener: records the folder it was asked to open.
 void install_folder_opener(const fs::path& bin, const fs::path& record) {
   const fs::path opener = bin / "xdg-open";
@@ -43,6 +44,7 @@ void install_folder_opener(const fs::path& bin, const fs::path& record) {
   fs::permissions(opener, fs::perms::owner_all);
   qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + qgetenv("PATH"));
 }
+#endif
 
 }  // namespace
 
@@ -56,11 +58,13 @@ class EndToEndTest : public QObject, AppFixture {
   QString text_of(const char* label) const { return child<QLabel>(label)->text(); }
   QString look(const char* button) const { return child<QPushButton>(button)->property("look").toString(); }
   QString tone() const { return child<QLabel>("status_label")->property("tone").toString(); }
+#ifndef _WIN32
   // What the folder opener was asked to open so far.
   QString opened_folder() const {
     const fs::path record = *dir_ / "opened";
     return fs::exists(record) ? QString::fromStdString(test::read_file(record)) : QString();
   }
+#endif
 
  private slots:
   void initTestCase() {
@@ -90,7 +94,11 @@ class EndToEndTest : public QObject, AppFixture {
     devsim_ = std::make_unique<test::Devsim>(std::vector{test::SimPhone(phone, {}, "Aki's iPhone", "17.5.1")});
     // A first backup: no database copy from an earlier run of this program.
     fs::remove_all(app_dir() / "_photos_db");
+#ifndef _WIN32
+    // On Windows the shell opens the folder (under Wine: Wine's own explorer), with no opener to
+    // stand in for.
     install_folder_opener(*dir_ / "bin", *dir_ / "opened");
+#endif
     open();
 
     // Step 1: the phone's name and version on the device card.
@@ -137,7 +145,9 @@ class EndToEndTest : public QObject, AppFixture {
     QCOMPARE(child<QPushButton>("b_run")->text(), QString("3   バックアップを始める"));
     QVERIFY(child<QPushButton>("b_probe")->isEnabled() && child<QPushButton>("b_run")->isEnabled());
     QCOMPARE(device_stats(app_->state().device.counts, "ja").size(), std::size_t{3});  // the listing added the size
+#ifndef _WIN32
     QTRY_COMPARE(opened_folder(), QString::fromStdString(out.string()));
+#endif
 
     // The last backup, remembered and shown on the idle card.
     const Settings saved = Settings::parse(test::read_file(settings_path()));
