@@ -20,12 +20,15 @@ listed_sum() { awk -v want="$tarball" '$2 == want' "$tarballs/SHA256SUMS"; }
 key=$( { listed_sum; cat "$here"/patches/qtbase-*.patch "$0"; } | sha256sum | cut -c1-16)
 cache=${AE_WIN_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/album_export/win64-deps}
 prefix=$cache/qt-$key
+mkdir -p "$cache"
+# One build at a time: a second caller waits for the first and then finds its result.
+exec 9>"$cache/qt-$key.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
 
-mkdir -p "$cache"
 work=$(mktemp -d "$cache/qt-build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage=$work/prefix
@@ -68,7 +71,8 @@ cmake -S . -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cma
 grep -q '^QT_FEATURE_tabletevent:INTERNAL=OFF' "$work/build/CMakeCache.txt"
 
 say "building (about 1,000 steps; the count follows)"
-ninja -C "$work/build" -j2 | awk '/^\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2), n, "/"); s = int(n[1] * 10 / n[2]); if (s != last) { last = s; print "qt: " n[1] "/" n[2] > "/dev/fd/3"; fflush() } } { print }'
+ninja -C "$work/build" -j2 | tee -a "$log" \
+  | awk '/^\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2), n, "/"); s = int(n[1] * 10 / n[2]); if (s != last) { last = s; print "qt: " n[1] "/" n[2]; fflush() } }' >&3
 say "installing"
 ninja -C "$work/build" install
 
