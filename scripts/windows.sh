@@ -43,7 +43,7 @@ exe=$build/engine/album_export.exe
 gui=$build/window/album_export_gui.exe
 # Static programs: they may need the system's own DLLs and nothing else.
 system_dlls='^(kernel32|user32|gdi32|advapi32|ws2_32|crypt32|iphlpapi|msvcrt|bcrypt|shell32|ole32|oleaut32|comdlg32|'\
-'imm32|winmm|uxtheme|dwmapi|shcore|version|netapi32|userenv|wtsapi32|authz|setupapi|d3d9|d3d11|dxgi|dwrite|'\
+'imm32|shlwapi|winmm|uxtheme|dwmapi|shcore|version|netapi32|userenv|wtsapi32|authz|setupapi|d3d9|d3d11|dxgi|dwrite|'\
 'mpr|winspool\.drv|api-ms-win-core-[a-z0-9-]+)\.dll$'
 for program in "$exe" "$gui"; do
   foreign=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}' | grep -Ev "$system_dlls" || true)

@@ -9,13 +9,15 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/links.h"
+#include "engine/platform/paths.h"
 
 namespace ae::test {
 namespace fs = std::filesystem;
 
 Tree snapshot(const fs::path& root) {
   struct Entry {
-    std::string rel;
+    fs::path relative;
+    std::string rel;  // UTF-8, with "/"
     platform::FileId id;
   };
   std::vector<Entry> entries;
@@ -26,23 +28,24 @@ Tree snapshot(const fs::path& root) {
     if (kind == platform::EntryKind::folder) return;
     std::error_code ec;
     const auto id = platform::file_id(root / relative, ec);
-    if (!id) throw std::runtime_error("no identity for " + (root / relative).string());
-    Entry e{relative.generic_string(), *id};
+    if (!id) throw std::runtime_error("no identity for " + platform::utf8(root / relative));
+    const std::u8string generic = relative.generic_u8string();
+    Entry e{relative, std::string(generic.begin(), generic.end()), *id};
     names[{id->device, id->number}].push_back(e.rel);
     entries.push_back(std::move(e));
   });
   Tree tree;
   for (const Entry& e : entries) {
-    const fs::path path = root / fs::path(e.rel);
+    const fs::path path = root / e.relative;
     const auto& group = names[{e.id.device, e.id.number}];
     FileFacts f;
     std::error_code ec;
     f.size = platform::file_size(path, ec);
-    if (ec) throw std::runtime_error("no size for " + path.string());
+    if (ec) throw std::runtime_error("no size for " + platform::utf8(path));
     if (group.size() > 1) {
       f.link_group = *std::ranges::min_element(group);
       const auto when = platform::last_write_time(path, ec);
-      if (ec) throw std::runtime_error("no time for " + path.string());
+      if (ec) throw std::runtime_error("no time for " + platform::utf8(path));
       f.mtime_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
     }
     tree[e.rel] = f;
