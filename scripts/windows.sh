@@ -72,5 +72,12 @@ makensis -V2 -WX -DVERSION="$version" -DGUI_EXE="$package/album_export_gui.exe" 
 echo "windows: $root/dist/album_export-setup.exe"
 
 if $run_tests; then
-  (cd "$build" && ctest --output-on-failure -j2 --timeout 600)
+  # A virtual screen for the suites that draw with Windows' own platform (Wine's X11 driver).
+  display=90
+  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$package"; wineserver -k >/dev/null 2>&1 || true' EXIT
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  (cd "$build" && DISPLAY=":$display" ctest --output-on-failure -j2 --timeout 600)
 fi
