@@ -8,7 +8,7 @@ namespace shots {
 
 // Runs steps 1, 2 and 3 into a fresh folder in the scratch folder and saves the window once the
 // download shows its counts and remaining time, and once the backup has ended. False when a step
-// did not get there in time.
-bool shoot_backup(const QTemporaryDir& scratch, const char* lang, const QDir& out);
+// did not get there in time. `suffix` ends the files' names (the scale of a render not at 100 %).
+bool shoot_backup(const QTemporaryDir& scratch, const char* lang, const QString& suffix, const QDir& out);
 
 }  // namespace shots

@@ -4,6 +4,7 @@
 // scripts/screenshots.sh); the settings live in a scratch folder, never in the real one.
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -36,21 +37,25 @@ void shoot_dialog(App& app, const QString& file, const std::function<void()>& op
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   ae::gui::apply_theme(qapp);
-  if (argc < 2 || argc > 3) {
+  // Qt has taken its own options (-platform ...) out of the arguments; on Windows these are the
+  // Unicode ones, so an output folder with any name works.
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() < 2 || args.size() > 3) {
     std::fprintf(stderr, "usage: window_shots OUTDIR [--first-start-only | --backup]\n");
     return 2;
   }
-  const QDir out(QString::fromLocal8Bit(argv[1]));
-  const QString mode = argc == 3 ? QString(argv[2]) : QString();
+  const QDir out(args[1]);
+  const QString mode = args.size() == 3 ? args[2] : QString();
   const bool only_first = mode == "--first-start-only";
-  // Renders at another scale are told apart by their file names.
-  const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
-  const QString suffix = scale == 1.0 ? QString() : QStringLiteral("_at_%1_percent").arg(qRound(scale * 100));
+  // Renders at another scale are told apart by their file names. The scale is the screen's: set by
+  // QT_SCALE_FACTOR on Linux, by the display's DPI setting on Windows.
+  const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+  const QString suffix = qFuzzyCompare(scale, 1.0) ? QString() : QStringLiteral("_at_%1_percent").arg(qRound(scale * 100));
   QTemporaryDir scratch;
 
   if (mode == "--backup") {
     for (const char* lang : {"ja", "en"}) {
-      if (!shots::shoot_backup(scratch, lang, out)) return 1;
+      if (!shots::shoot_backup(scratch, lang, suffix, out)) return 1;
     }
     return 0;
   }

@@ -28,8 +28,10 @@ bool wait_for(const std::function<bool()>& done, int limit_ms) {
 
 void save_screen(const QList<QWidget*>& windows, const QString& file) {
   settle();
+  // The windows' own areas, without frames: on a screen without a window manager (Xvfb) nobody
+  // draws a title bar, and under Wine its place would show as a black band.
   QRect area;
-  for (auto* w : windows) area = area.united(w->frameGeometry());
+  for (auto* w : windows) area = area.united(w->geometry());
   QScreen* screen = windows.front()->screen();
   area = area.intersected(screen->geometry());
   const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
