@@ -75,10 +75,13 @@ screen=:$(cat "$work/display")
 # on_screen <program> <arguments>: a program with windows, on a Wine desktop of its own on that
 # screen. The prefix's default desktop, which the other tests share, stays without a display:
 # its graphics driver is chosen by whichever program starts it, and every program on it uses it.
-# The desktop goes when its last window closes; its programs end with the X server.
-on_screen() { DISPLAY=$screen $wine explorer /desktop=OrvanelInstallerTest,1280x1024 "$@" >>"$work/screen.log" 2>&1; }
+# The desktop's name is this run's, since a desktop lives on while any program is still on it.
+# Waits until the desktop's last window has closed; its programs end with the X server.
+on_screen() { DISPLAY=$screen $wine explorer "/desktop=InstallerTest$$,1280x1024" "$@" >>"$work/screen.log" 2>&1; }
 # visible_windows <title pattern>: the X windows whose title matches, one id a line.
 visible_windows() { DISPLAY=$screen xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+# shown: the titles of the windows on the screen, for a failure's message.
+shown() { echo "windows shown: $(for w in $(visible_windows .); do DISPLAY=$screen xdotool getwindowname "$w"; done | paste -sd '|')"; }
 # wait_for <seconds> <command...>: polls the command until it succeeds.
 wait_for() {
   local deadline=$(( SECONDS + $1 ))
@@ -150,9 +153,10 @@ wait_uninstalled() {
   wait_for 10 test ! -e "$install_dir/uninstall.exe" || fail "uninstall.exe is still there"
 }
 
-# snapshot <folder>: every file below it with its bytes' checksum, and every folder.
-snapshot() { (cd "$1" && find . -mindepth 1 \( -type d -printf 'folder %P\n' \) -o \( -type f -printf '%P\n' \) | sort |
-              while IFS= read -r entry; do case $entry in folder\ *) echo "$entry" ;; *) echo "$(sha1sum <"$entry" | cut -c1-40) $entry" ;; esac; done); }
+# snapshot <folder>: every folder below it, and every file with its bytes' checksum.
+snapshot() {
+  (cd "$1" && { find . -mindepth 1 -type d -printf 'folder %P\n'; find . -type f -exec sha1sum {} + | sed 's|  \./| |'; } | sort)
+}
 
 # installed <arguments>: the installed album_export.exe, started in its folder as a user would.
 installed() { (cd "$install_dir" && $wine ./album_export.exe "$@") >"$work/cli.out" 2>"$work/cli.err"; }
@@ -173,7 +177,7 @@ rm -r "$install_dir/_photos_db" "$install_dir"/_*.txt
 (cd "$install_dir" && on_screen "$install_win\\album_export_gui.exe") &
 gui_pid=$!
 wait_for 60 eval '[ -n "$(visible_windows "^$name_ja\$")" ]' \
-  || fail "the installed window did not open: $(cat "$work/screen.log")"
+  || fail "the installed window did not open; $(shown); $(cat "$work/screen.log")"
 window=$(visible_windows "^$name_ja\$" | head -1)
 # Step 1, the connection check, has its button focused at the start. It has ended once the phone
 # has served the file service it started and every connection is closed again.
@@ -246,10 +250,10 @@ uninstall_by_hand() {
   local title="^$name_en Uninstall ?\$" first question
   on_screen "$install_win\\uninstall.exe" &
   uninstaller_pid=$!
-  wait_for 60 eval '[ -n "$(visible_windows "$title")" ]' || fail "the uninstaller's window did not open"
+  wait_for 60 eval '[ -n "$(visible_windows "$title")" ]' || fail "the uninstaller's window did not open; $(shown); $(cat "$work/screen.log")"
   first=$(visible_windows "$title")
   press "$first" Return
-  wait_for 30 eval '[ "$(visible_windows "$title" | wc -l)" -eq 2 ]' || fail "the uninstaller asked nothing about the settings"
+  wait_for 30 eval '[ "$(visible_windows "$title" | wc -l)" -eq 2 ]' || fail "the uninstaller asked nothing about the settings; $(shown)"
   question=$(visible_windows "$title" | grep -vx "$first")
   press "$question" "$1"
   wait_uninstalled
