@@ -2,12 +2,13 @@
 # The installer under Wine, as a user meets it. A silent install in Japanese puts both programs,
 # the read-me (CR LF) and the uninstaller into %LOCALAPPDATA%\Programs, a Start menu entry named
 # "Orvanel アルバムバックアップ" and an "Apps & features" entry; the installed command line and the
-# installed window (driven by the keyboard under Xvfb) review the simulated phone; a silent
-# uninstall then removes the programs, the entry and the key and nothing else: two backups (one
-# outside the install folder, one the user chose inside it), the settings and the database copy
-# stay byte for byte. An install in English is named "Orvanel Album Backup"; its uninstall, with
-# the question about the settings answered "Yes", removes them and the database copy, and still
-# no backup. While the window runs, the uninstaller refuses to start.
+# installed window (driven by the keyboard under Xvfb) review the simulated phone; while the
+# window runs, the uninstaller refuses to start. A silent uninstall removes the programs, the
+# entry and the key and nothing else: two backups (one outside the install folder, one the user
+# chose inside it), the settings and the database copy stay byte for byte. An English install is
+# named "Orvanel Album Backup" (over a Japanese one, it renames the entry); uninstalled by hand,
+# Enter on the question about the settings keeps them (No is the default), and "Yes" removes
+# them and the database copy, still no backup.
 # usage: wine_installer_test.sh <album_export-setup.exe> <Linux build folder>
 setup=$1
 linux_build=$2
