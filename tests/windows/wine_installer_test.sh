@@ -74,9 +74,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 screen=:$(cat "$work/display")
 # on_screen <program> <arguments>: a program with windows, on a Wine desktop of its own on that
-# screen. The prefix's default desktop, which the other tests share, stays without a display:
-# its graphics driver is chosen by whichever program starts it, and every program on it uses it.
-# The desktop's name is this run's, since a desktop lives on while any program is still on it.
+# screen. The prefix's default desktop is the other tests': its graphics driver (and display) is
+# chosen by whichever program starts it, and every program on it uses that one. The desktop's
+# name is this run's, since a desktop lives on while any program is still on it.
 # Waits until the desktop's last window has closed; its programs end with the X server.
 on_screen() { DISPLAY=$screen $wine explorer "/desktop=InstallerTest$$,1280x1024" "$@" >>"$work/screen.log" 2>&1; }
 # visible_windows <title pattern>: the X windows whose title matches, one id a line.
