@@ -27,10 +27,17 @@ struct RunOptions {
   std::string lang = "ja";
   bool prune = false;  // move items that vanished from the device's albums into the removed folder
   bool gui = false;    // set by the window
+  bool verify = false;  // re-read the backup in `out` and compare it with its records; no phone
 };
 
 // Runs one job. Reports only through the channels; ends by returning or by raising Cancelled,
 // ConnectionLost, LocalIOError, RunAborted or a generic error.
 void run(const RunOptions& options);
+
+// Re-reads every cached file of the backup in `out` (and `cache`) and compares it with the
+// integrity record, and checks that every name the last backup placed still links to its cached
+// file; logs what is missing, changed, unlinked or unknown. True when the backup is intact.
+// Changes nothing. RunAborted for a folder that holds no backup or a damaged record.
+bool verify_backup(const RunOptions& options);
 
 }  // namespace ae

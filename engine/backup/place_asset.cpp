@@ -1,6 +1,5 @@
 #include "engine/backup/place_asset.h"
 
-#include <cctype>
 #include <string>
 #include <system_error>
 
@@ -12,22 +11,6 @@
 
 namespace ae {
 namespace fs = std::filesystem;
-
-namespace {
-
-// The AssetPath without its extension when the file is a photo that may have a Live Photo movie.
-std::optional<std::string_view> live_photo_stem(std::string_view rel) {
-  const std::size_t slash = rel.rfind('/');
-  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = extension_start(rel.substr(name_start));
-  if (dot == std::string_view::npos) return std::nullopt;
-  std::string ext(rel.substr(name_start + dot));
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (ext != ".HEIC" && ext != ".JPG" && ext != ".JPEG") return std::nullopt;
-  return rel.substr(0, name_start + dot);
-}
-
-}  // namespace
 
 Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const CaptureDates* dates, bool date_prefix,
                      PlacedSet* placed)

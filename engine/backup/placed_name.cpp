@@ -1,5 +1,6 @@
 #include "engine/backup/placed_name.h"
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -43,6 +44,17 @@ std::string collision_name(std::string_view placed_name, std::string_view tag, i
   }
   name += ext;
   return name;
+}
+
+std::optional<std::string_view> live_photo_stem(std::string_view rel) {
+  const std::size_t slash = rel.rfind('/');
+  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = extension_start(rel.substr(name_start));
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string ext(rel.substr(name_start + dot));
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext != ".HEIC" && ext != ".JPG" && ext != ".JPEG") return std::nullopt;
+  return rel.substr(0, name_start + dot);
 }
 
 }  // namespace ae

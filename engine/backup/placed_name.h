@@ -1,6 +1,7 @@
 #pragma once
 // The names a cached file takes in a folder: the date prefix, the collision tag and the collision
 // names tried when the placed name holds a different file.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,9 @@ std::string collision_name(std::string_view placed_name, std::string_view tag, i
 
 // The position of a name's extension (its last dot), or npos when it has none by the rule above.
 std::size_t extension_start(std::string_view name);
+
+// The AssetPath without its extension when the file is a photo that may have a Live Photo movie
+// (".HEIC", ".JPG" or ".JPEG" in any letter case); the movie is that followed by ".MOV" or ".mov".
+std::optional<std::string_view> live_photo_stem(std::string_view rel);
 
 }  // namespace ae

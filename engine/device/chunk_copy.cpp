@@ -10,7 +10,7 @@
 namespace ae {
 
 std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
-                               std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk) {
+                               std::uint64_t size, const ChunkCallback& after_chunk) {
   // One buffer per thread, kept from file to file: a fresh one for every file costs a page fault
   // for each page the first read touches. Nothing beyond this one chunk is held in memory.
   static thread_local std::vector<char> buffer(CHUNK);
@@ -29,7 +29,7 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
       }
       partial.write(buffer.data(), got);
       fetched += got;
-      if (after_chunk) after_chunk(fetched);
+      if (after_chunk) after_chunk(std::string_view(buffer.data(), got), fetched);
     }
     if (!ended) {
       // Data past the listed end means the file changed since it was listed (a database that
@@ -61,7 +61,7 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
 
 std::uint64_t copy_remote_file(AfcClient& afc, const std::string& remote, platform::LocalFile& partial,
                                std::uint64_t offset, std::uint64_t size,
-                               const std::function<void(std::uint64_t)>& after_chunk) {
+                               const ChunkCallback& after_chunk) {
   const auto source = afc.open_read(remote);
   if (offset > 0) source->seek(offset);
   return copy_device_file(*source, partial, offset, size, after_chunk);

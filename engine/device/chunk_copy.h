@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/device/device_services.h"
 #include "engine/platform/local_file.h"
@@ -18,18 +19,20 @@ namespace ae {
 // The largest single read.
 inline constexpr std::size_t CHUNK = 4194304;
 
+using ChunkCallback = std::function<void(std::string_view chunk, std::uint64_t fetched)>;
+
 // Reads from the file's current position (which is `offset` in the file) until `size` bytes are
 // in the partial file or the phone reports the end. Returns the bytes the partial file holds.
 // Raises when the phone has data past `size`: the file changed since its size was taken.
-// `after_chunk`, when given, runs with that count after every chunk. Both files are closed
-// either way, the partial file first.
+// `after_chunk`, when given, runs after every chunk with the chunk's bytes and the count so far.
+// Both files are closed either way, the partial file first.
 std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
-                               std::uint64_t size, const std::function<void(std::uint64_t)>& after_chunk = {});
+                               std::uint64_t size, const ChunkCallback& after_chunk = {});
 
 // Opens the phone file `remote`, seeks to `offset` when above 0, and copies it as
 // copy_device_file does.
 std::uint64_t copy_remote_file(AfcClient& afc, const std::string& remote, platform::LocalFile& partial,
                                std::uint64_t offset, std::uint64_t size,
-                               const std::function<void(std::uint64_t)>& after_chunk = {});
+                               const ChunkCallback& after_chunk = {});
 
 }  // namespace ae

@@ -76,7 +76,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   const double start = clock().now();
   const bool large = size > LARGE_FILE;
   platform::LocalFile partial(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
-  const std::uint64_t fetched = copy_device_file(*source, partial, offset, size, [&](std::uint64_t done) {
+  const std::uint64_t fetched = copy_device_file(*source, partial, offset, size, [&](std::string_view, std::uint64_t done) {
     if (!large) return;
     log(progress_line(label, done, size), "");
     _progress("db", done, size, done, size, label);

@@ -49,16 +49,19 @@ auto fatal_ends_run(Write write, const fs::path& path) -> decltype(write()) {
   }
 }
 
-// Bytes from the phone into the partial file, from `start` on; returns what the file then holds.
+// Bytes from the phone into the partial file, from `start` on, each also into `hash`; returns
+// what the file then holds.
 std::uint64_t fill_partial(AfcClient& afc, const std::string& remote, const fs::path& part, std::uint64_t start,
-                           std::uint64_t size) {
+                           std::uint64_t size, ContentHash& hash) {
   const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
   platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
-  return copy_remote_file(afc, remote, partial, start, size);
+  return copy_remote_file(afc, remote, partial, start, size,
+                          [&](std::string_view chunk, std::uint64_t) { hash.update(chunk.data(), chunk.size()); });
 }
 
-// One transfer into the partial file and, once it is whole, onto the target's name.
-void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size) {
+// One transfer into the partial file and, once it is whole, onto the target's name. Returns the
+// file's size and hash.
+FileDigest attempt(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size) {
   const bool resumable = size >= RESUME_MIN;
   const fs::path part = partial_path(local);
   // The listing gives the size only: photos are not rewritten in place the way a database is.
@@ -68,7 +71,10 @@ void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, s
   std::error_code ec;
   if (start > 0 && !fs::exists(platform::status(part, ec))) start = 0;
   if (resumable && start == 0) fatal_ends_run([&] { write_size_file(part, stamp); }, size_file_path(part));
-  if (fatal_ends_run([&] { return fill_partial(afc, remote, part, start, size); }, part) != size)
+  // A fresh hash for every attempt: a failed one may have cut the partial file back.
+  ContentHash hash;
+  if (start > 0) hash_prefix(part, start, hash);
+  if (fatal_ends_run([&] { return fill_partial(afc, remote, part, start, size, hash); }, part) != size)
     throw std::runtime_error(t("サイズ不一致", "size mismatch"));
   try {
     _retry_local([&] { platform::rename_over(part, local); }, local);
@@ -78,16 +84,19 @@ void attempt(AfcClient& afc, const std::string& remote, const fs::path& local, s
     throw local_io_error(e, local);
   }
   if (resumable) platform::remove(size_file_path(part), ec);
+  return hash.digest();
 }
 
 }  // namespace
 
-bool download(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size, int retries) {
+bool download(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size, int retries,
+              FileDigest* fetched) {
   if (complete(local, size)) return false;
   make_folder(local);
   for (int n = 1;; ++n) {
     try {
-      attempt(afc, remote, local, size);
+      const FileDigest digest = attempt(afc, remote, local, size);
+      if (fetched) *fetched = digest;
       return true;
     } catch (const LocalIOError&) {
       throw;

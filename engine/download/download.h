@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/device/device_services.h"
+#include "engine/download/content_hash.h"
 
 namespace ae {
 
@@ -16,8 +17,10 @@ inline constexpr std::uint64_t RESUME_MIN = 20971520;
 // complete already, true when this call fetched it. A failed transfer is tried `retries` times in
 // all; a PC-side failure that retrying cannot fix ends with LocalIOError, a stop with Cancelled
 // (the partial file stays for the next run). The file is put in place only once the phone
-// confirmed its end.
+// confirmed its end. `fetched`, when given, receives the size and hash of a file this call
+// fetched, taken from the bytes as they streamed in (and, for a resumed file, from the part that
+// was on disk already).
 bool download(AfcClient& afc, const std::string& remote, const std::filesystem::path& local, std::uint64_t size,
-              int retries = 3);
+              int retries = 3, FileDigest* fetched = nullptr);
 
 }  // namespace ae

@@ -59,7 +59,8 @@ void report_failures(const fs::path& out, const std::vector<std::pair<std::strin
 }  // namespace
 
 std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<RemoteFile>& files, const fs::path& out,
-                      const std::function<AfcClient&()>& reconnect, const std::function<void()>& close_dead) {
+                      const std::function<AfcClient&()>& reconnect, const std::function<void()>& close_dead,
+                      IntegrityLog* record) {
   std::uint64_t total = 0;
   for (const RemoteFile& f : files) total += f.size;
   AfcClient* current = &afc;
@@ -81,8 +82,13 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
       ++i;
       continue;
     }
+    FileDigest fetched;
+    bool fetched_now = false;
     try {
-      if (download(*current, path, *local, size)) ++got;
+      if (download(*current, path, *local, size, 3, &fetched)) {
+        ++got;
+        fetched_now = true;
+      }
     } catch (const std::exception& e) {
       // Also a write or rename that failed as the drive went away mid-file: it is no PC-side
       // failure that ends the run, as long as the drive comes back.
@@ -101,6 +107,8 @@ std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<R
       log(t("   ✗ 取得できず（後で再試行できます）: " + path + " — " + e.what(),
             "   ✗ could not fetch (will retry next run): " + path + " — " + e.what()));
     }
+    // Outside the try: a record that cannot be written is no failure of the phone's file.
+    if (fetched_now && record) record->add(path, fetched);
     done_bytes += size;
     ++i;
     reconnections = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/device/device_services.h"
+#include "engine/download/integrity_log.h"
 #include "engine/download/remote_file.h"
 
 namespace ae {
@@ -16,9 +17,10 @@ namespace ae {
 // Downloads `files` into `cache` and writes or removes the failed-downloads report in `out`.
 // Without `reconnect` a lost phone ends the pass with ConnectionLost; with it the pass waits for
 // the phone (closing dead reconnections with `close_dead`) and goes on with the new client.
-// Returns the number of failed files.
+// Every file fetched goes into `record`, when given, with its size and hash. Returns the number of
+// failed files.
 std::size_t pull_dcim(AfcClient& afc, const std::filesystem::path& cache, const std::vector<RemoteFile>& files,
                       const std::filesystem::path& out, const std::function<AfcClient&()>& reconnect = {},
-                      const std::function<void()>& close_dead = {});
+                      const std::function<void()>& close_dead = {}, IntegrityLog* record = nullptr);
 
 }  // namespace ae

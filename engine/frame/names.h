@@ -52,6 +52,12 @@ inline constexpr std::string_view SETTINGS_FILE = "_settings.json";
 inline constexpr TextPair FAILED_REPORT = {"_取得失敗一覧.txt", "_failed_downloads.txt"};
 inline constexpr TextPair CLOUD_REPORT = {"_iCloudにしか無い写真.txt", "_cloud_only_photos.txt"};
 inline constexpr TextPair MEDIA_DIAGNOSTICS = {"_メディアタイプ診断.txt", "_media_type_diagnostics.txt"};
+// Fixed names beside the DCIM folder of the cache, where no phone file goes: the integrity record
+// (size and hash of every cached file), the lines added to it since it was last written, and
+// what the last backup placed its names from.
+inline constexpr std::string_view INTEGRITY_RECORD = "_integrity.txt";
+inline constexpr std::string_view INTEGRITY_JOURNAL = "_integrity.journal";
+inline constexpr std::string_view LAST_BACKUP = "_last_backup.json";
 
 // Name of a special folder in the current language. The key must be one of SPECIAL's.
 std::string sp(std::string_view key);

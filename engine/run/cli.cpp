@@ -54,6 +54,8 @@ std::unique_ptr<CLI::App> build_parser(RunOptions& o) {
   app->add_option("--lang", o.lang, "表示言語 / language: ja or en")->type_name("TEXT")->default_str("ja");
   app->add_flag("--prune", o.prune,
                 "iPhone側で消した/アルバムから外した写真を _削除済み に退避する（既定: 何もしない）");
+  app->add_flag("--verify", o.verify,
+                "バックアップを読み直し、記録と照合する（--out と一緒に。iPhone不要。何も変更しない）");
   return app;
 }
 
@@ -69,10 +71,13 @@ int cli_main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return usage_error(*app, e.what());
   }
+  if (options.verify && (options.list || !options.out))
+    return usage_error(*app, "--verify は --out と一緒に指定してください（--list とは一緒に使えません）");
   if (!options.list && !options.out) return usage_error(*app, "--out を指定してください（例: --out D:\\iPhoneAlbums）");
 
   clear_cancel();
   try {
+    if (options.verify) return verify_backup(options) ? 0 : 1;
     run(options);
   } catch (const RunStop& stop) {
     std::cerr << stop.message() << std::endl;

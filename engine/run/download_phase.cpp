@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "engine/download/cloud_only.h"
+#include "engine/download/integrity_log.h"
 #include "engine/download/pull_dcim.h"
+#include "engine/download/record_unhashed.h"
 #include "engine/download/scan.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
@@ -13,12 +15,10 @@ namespace ae {
 
 bool downloads(const RunOptions& options) { return !options.skip_pull && !options.db; }
 
-std::size_t download_phase(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
-                           const ReviewResult& review) {
-  if (!downloads(options)) {
-    log(t("[3/4] ダウンロードを省略", "[3/4] Download skipped") + (options.db ? "(--db)" : "(--skip-pull)"));
-    return 0;
-  }
+namespace {
+
+std::size_t pull_all(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+                     const ReviewResult& review, IntegrityLog& record) {
   log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
   const std::optional<std::filesystem::path> trusted_cache =
       options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
@@ -26,7 +26,23 @@ std::size_t download_phase(const RunOptions& options, DeviceSession& session, co
   report_cloud_only(folders.out, review.index.albums, review.index.all_files, remote_files);
   return pull_dcim(
       session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
-      [&] { session.close_dead(); });
+      [&] { session.close_dead(); }, &record);
+}
+
+}  // namespace
+
+std::size_t download_phase(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+                           const ReviewResult& review) {
+  IntegrityLog record(folders.cache);
+  std::size_t failed = 0;
+  if (downloads(options))
+    failed = pull_all(options, session, folders, review, record);
+  else
+    log(t("[3/4] ダウンロードを省略", "[3/4] Download skipped") + (options.db ? "(--db)" : "(--skip-pull)"));
+  // Files cached before the record existed are hashed once, here, so that a verify can judge them.
+  record_unhashed(folders.cache, record);
+  record.save();
+  return failed;
 }
 
 void release_phone(const RunOptions& options, DeviceSession& session) {

@@ -14,7 +14,8 @@ namespace ae {
 bool downloads(const RunOptions& options);
 
 // Lists and downloads every file of the phone's DCIM tree into the cache, or logs why the phase is
-// skipped. Returns the number of files whose download failed (0 when skipped).
+// skipped; then brings every cached file into the cache's integrity record. Returns the number of
+// files whose download failed (0 when skipped).
 std::size_t download_phase(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                            const ReviewResult& review);
 

@@ -41,9 +41,11 @@ std::vector<std::string_view> wanted_media_types(const std::variant<std::string,
   return wanted;
 }
 
-std::filesystem::path date_folder(std::optional<double> capture_time) {
+std::filesystem::path date_folder(std::optional<double> capture_time) { return date_folder(capture_time, sp("nodate")); }
+
+std::filesystem::path date_folder(std::optional<double> capture_time, std::string_view nodate) {
   const auto when = capture_time && *capture_time != 0 ? _gmtime_or_none(*capture_time) : std::nullopt;
-  if (!when) return platform::from_utf8(sp("nodate"));
+  if (!when) return platform::from_utf8(nodate);
   char year[8], month[16];
   std::snprintf(year, sizeof year, "%04d", when->year);
   std::snprintf(month, sizeof month, "%04d-%02d", when->year, when->month);

@@ -17,5 +17,7 @@ std::vector<std::string_view> wanted_media_types(const std::variant<std::string,
 // The folder below a tree's root for an item with this capture time: "YYYY/YYYY-MM" from its UTC
 // breakdown, or the no-date name when it has none (absent, exactly 0, or out of the calendar).
 std::filesystem::path date_folder(std::optional<double> capture_time);
+// The same with the no-date name given (that of the language a backup ran in).
+std::filesystem::path date_folder(std::optional<double> capture_time, std::string_view nodate);
 
 }  // namespace ae

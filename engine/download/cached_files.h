@@ -1,0 +1,19 @@
+#pragma once
+// The files that lie in a cache's DCIM folder, by AssetPath, found without entering any link.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ae {
+
+struct CachedFile {
+  std::string asset;  // "DCIM/..." with "/" between the segments
+  bool is_link = false;
+};
+
+// Every file and link below `cache`/DCIM, the partial and size files of unfinished downloads left
+// out, in code-point order of their AssetPaths. None when there is no DCIM folder. Raises
+// std::filesystem::filesystem_error when a folder cannot be listed.
+std::vector<CachedFile> cached_files(const std::filesystem::path& cache);
+
+}  // namespace ae

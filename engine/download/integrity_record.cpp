@@ -1,0 +1,143 @@
+#include "engine/download/integrity_record.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/frame/language.h"
+#include "engine/frame/names.h"
+#include "engine/platform/atomic_write.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/long_path.h"
+#include "engine/platform/paths.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view HEADING = "album_export integrity record 1";
+constexpr std::string_view END = "end ";
+
+std::optional<std::uint64_t> whole_number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  return std::stoull(std::string(digits));
+}
+
+// "check hash size path" → the entry, when the check matches the rest of the line.
+std::optional<std::pair<std::string, FileDigest>> parse_entry(std::string_view line) {
+  const auto first = line.find(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view check = line.substr(0, first), rest = line.substr(first + 1);
+  if (line_check(rest) != check) return std::nullopt;
+  const auto second = rest.find(' ');
+  const auto third = second == std::string_view::npos ? second : rest.find(' ', second + 1);
+  if (third == std::string_view::npos) return std::nullopt;
+  const auto hash = parse_hex(rest.substr(0, second));
+  const auto size = whole_number(rest.substr(second + 1, third - second - 1));
+  const std::string_view asset = rest.substr(third + 1);
+  if (!hash || !size || asset.empty()) return std::nullopt;
+  return std::pair{std::string(asset), FileDigest{*size, *hash}};
+}
+
+// The file's bytes; none when it is no regular file (not followed when a link) or unreadable.
+std::optional<std::string> read_bytes(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(platform::symlink_status(file, ec))) return std::nullopt;
+  std::ifstream in(platform::long_path(file), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Splits at "\n"; `torn` is the text after the last line end (empty when the text ends with one).
+std::vector<std::string_view> lines_of(std::string_view text, std::string_view& torn) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  torn = text.substr(at);
+  return lines;
+}
+
+// The record proper: heading, entries, end line; nothing after it.
+std::optional<RecordDamage> read_record_file(const fs::path& file, const std::string& text, RecordEntries& entries) {
+  std::string_view torn;
+  const auto lines = lines_of(text, torn);
+  if (lines.empty() || lines.front() != HEADING) return RecordDamage{file, 1};
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].starts_with(END)) {
+      const auto count = whole_number(lines[i].substr(END.size()));
+      if (!count || *count != entries.size() || i + 1 != lines.size() || !torn.empty())
+        return RecordDamage{file, i + 1};
+      return std::nullopt;
+    }
+    auto entry = parse_entry(lines[i]);
+    if (!entry) return RecordDamage{file, i + 1};
+    entries.insert_or_assign(std::move(entry->first), entry->second);
+  }
+  return RecordDamage{file, lines.size() + 1};  // cut short before its end line
+}
+
+std::optional<RecordDamage> read_journal_file(const fs::path& file, const std::string& text, RecordEntries& entries) {
+  std::string_view torn;  // a line cut short by a crash: its file is hashed again by the next backup
+  const auto lines = lines_of(text, torn);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto entry = parse_entry(lines[i]);
+    if (!entry) return RecordDamage{file, i + 1};
+    entries.insert_or_assign(std::move(entry->first), entry->second);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+fs::path record_path(const fs::path& cache) { return cache / platform::from_utf8(INTEGRITY_RECORD); }
+fs::path journal_path(const fs::path& cache) { return cache / platform::from_utf8(INTEGRITY_JOURNAL); }
+
+LoadedRecord load_record(const fs::path& cache) {
+  LoadedRecord loaded;
+  const auto read = [&](const fs::path& file, auto parse) {
+    std::error_code ec;
+    if (!fs::exists(platform::symlink_status(file, ec))) return false;
+    loaded.exists = true;
+    if (loaded.damage) return true;
+    const auto text = read_bytes(file);
+    loaded.damage = text ? parse(file, *text, loaded.entries) : RecordDamage{file, 0};
+    return true;
+  };
+  read(record_path(cache), read_record_file);
+  loaded.has_journal = read(journal_path(cache), read_journal_file);
+  return loaded;
+}
+
+bool recordable(std::string_view asset) {
+  return !asset.empty() && asset.find_first_of("\r\n") == std::string_view::npos;
+}
+
+std::string entry_line(std::string_view asset, const FileDigest& digest) {
+  const std::string rest = hex_text(digest.hash) + " " + std::to_string(digest.size) + " " + std::string(asset);
+  return line_check(rest) + " " + rest + "\n";
+}
+
+void write_record(const fs::path& cache, const RecordEntries& entries) {
+  std::string text = std::string(HEADING) + "\n";
+  for (const auto& [asset, digest] : entries) text += entry_line(asset, digest);
+  text += std::string(END) + std::to_string(entries.size()) + "\n";
+  platform::write_atomically(record_path(cache), text);
+}
+
+std::string damage_text(const RecordDamage& damage) {
+  const std::string file = platform::utf8(damage.file);
+  const std::string line = std::to_string(damage.line);
+  const std::string where = damage.line == 0 ? file : file + " (" + t(line + " 行目", "line " + line) + ")";
+  return t("❌ 整合性の記録が壊れています: " + where +
+               "\n   途中で切れているか、手で書き換えられています。何も変更していません。"
+               "\n   記録を作り直すには、このファイルを削除してから、もう一度バックアップしてください（キャッシュ全体を読み直します）。",
+           "❌ The integrity record is damaged: " + where +
+               "\n   It was cut short or edited by hand. Nothing was changed."
+               "\n   To start a new record, delete this file and run the backup again (it re-reads the whole cache).");
+}
+
+}  // namespace ae

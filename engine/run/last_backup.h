@@ -1,0 +1,44 @@
+#pragma once
+// What the last backup placed its names from, kept beside the cache's DCIM folder (LAST_BACKUP), so
+// that a verify can work out the same names later without the phone: the database copy it read,
+// whether names start with the capture date, which media-type folders it built, and the special
+// folder names of the language it ran in.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/album_export.h"
+#include "engine/frame/names.h"
+
+namespace ae {
+
+// A database file's size and modification time, to tell whether it was fetched again since.
+struct DatabaseStamp {
+  std::uint64_t size = 0;
+  std::int64_t time = 0;
+  bool operator==(const DatabaseStamp&) const = default;
+};
+
+// None when the file cannot be read.
+std::optional<DatabaseStamp> database_stamp(const std::filesystem::path& database);
+
+struct LastBackup {
+  std::filesystem::path database;  // absolute
+  DatabaseStamp stamp;
+  bool date_prefix = true;
+  std::vector<std::string> media_types;  // the keys it built folders for, in MEDIA_TYPES order
+  SpecialNames names;
+};
+
+// The record of a backup with these options that read `database`, in the current language.
+LastBackup last_backup_of(const RunOptions& options, const std::filesystem::path& database);
+
+// Written in one atomic step. Raises on write failures.
+void save_last_backup(const std::filesystem::path& cache, const LastBackup& backup);
+
+// None when there is none, or it is no object of the shape save_last_backup writes.
+std::optional<LastBackup> load_last_backup(const std::filesystem::path& cache);
+
+}  // namespace ae

@@ -1,0 +1,154 @@
+#include "engine/run/verify_names.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/backup/path_guards.h"
+#include "engine/backup/placed_name.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/library/parse_albums.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/links.h"
+#include "engine/platform/paths.h"
+#include "engine/run/media_selection.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+namespace {
+
+// The (folder, AssetPath) pairs the backup placed, in the order it placed them, each once.
+class Targets {
+ public:
+  void add(fs::path folder, std::string_view asset) {
+    if (seen_.insert({folder, std::string(asset)}).second) list_.emplace_back(std::move(folder), asset);
+  }
+  const std::vector<std::pair<fs::path, std::string_view>>& list() const { return list_; }
+
+ private:
+  std::set<std::pair<fs::path, std::string>> seen_;
+  std::vector<std::pair<fs::path, std::string_view>> list_;
+};
+
+std::optional<double> capture_time(const AlbumIndex& index, std::string_view asset) {
+  const auto it = index.dates.find(asset);
+  return it == index.dates.end() ? std::nullopt : std::optional(it->second);
+}
+
+Targets placed_targets(const fs::path& out, const LastBackup& backup, const AlbumIndex& index) {
+  Targets targets;
+  std::unordered_set<std::string_view> linked;
+  for (const auto& [album, members] : index.albums) {
+    for (const std::string& asset : members) {
+      targets.add(out / platform::from_utf8(album), asset);
+      linked.insert(asset);
+    }
+  }
+  const SpecialNames& names = backup.names;
+  const fs::path unsorted = out / platform::from_utf8(names.unsorted);
+  for (const std::string& asset : index.all_files)
+    if (!linked.contains(asset)) targets.add(unsorted / date_folder(capture_time(index, asset), names.nodate), asset);
+  const fs::path media = out / platform::from_utf8(names.media);
+  for (const std::string& asset : index.all_files) {
+    const auto types = index.media.find(asset);
+    if (types == index.media.end()) continue;
+    for (const std::string_view type : types->second) {
+      if (std::ranges::find(backup.media_types, type) == backup.media_types.end()) continue;
+      const auto shown = std::ranges::find(names.types, type, &std::pair<std::string, std::string>::first);
+      if (shown == names.types.end()) continue;
+      targets.add(media / platform::from_utf8(safe(shown->second)) / date_folder(capture_time(index, asset), names.nodate),
+                  asset);
+    }
+  }
+  return targets;
+}
+
+class NameCheck {
+ public:
+  NameCheck(const BackupFolders& folders, const LastBackup& backup, const AlbumIndex& index, Findings& findings)
+      : out_(folders.out), cache_(folders.cache), backup_(backup), index_(index), findings_(findings) {}
+
+  // The names of one asset (and its Live Photo movie) in one folder.
+  void asset(const fs::path& folder, std::string_view asset) {
+    const auto src = cached(asset);
+    if (!src) return;
+    const auto ts = capture_time(index_, asset);
+    const std::string prefix = ts && backup_.date_prefix ? date_prefix(*ts) : std::string();
+    const std::string tag = collision_tag(asset);
+    name(*src, folder, prefix + platform::utf8(src->filename()), tag);
+    if (const auto stem = live_photo_stem(asset)) {
+      for (const char* ext : {".MOV", ".mov"}) {
+        if (const auto movie = cached(std::string(*stem) + ext)) {
+          name(*movie, folder, prefix + platform::utf8(movie->filename()), tag);
+          break;
+        }
+      }
+    }
+  }
+
+  std::size_t checked() const { return checked_; }
+
+ private:
+  std::optional<fs::path> cached(std::string_view asset) {
+    auto src = cache_.path(asset);
+    std::error_code ec;
+    if (!src || !fs::is_regular_file(platform::symlink_status(*src, ec))) return std::nullopt;
+    return src;
+  }
+
+  // The placed name or, when another file holds it, the first collision name that is free or
+  // this file: the search that placing makes.
+  void name(const fs::path& src, const fs::path& folder, const std::string& placed, std::string_view tag) {
+    ++checked_;
+    std::error_code ec;
+    const auto id = platform::file_id(src, ec);
+    const std::string shown = platform::utf8((folder / platform::from_utf8(placed)).lexically_relative(out_));
+    for (int i = 0; i <= COLLISION_NAMES; ++i) {
+      const std::string candidate = i == 0 ? placed : collision_name(placed, tag, i);
+      const auto there = platform::file_id(folder / platform::from_utf8(candidate), ec);
+      if (there && id && *there == *id) return;
+      if (!there && !ec) {
+        if (i > 0) break;  // the placed name holds another file, and no collision name this one
+        findings_.push_back({FindingKind::missing, shown, t("名前がありません", "the name is gone")});
+        return;
+      }
+    }
+    findings_.push_back({FindingKind::unlinked, shown,
+                         t("別のファイルです（キャッシュのファイルへのリンクではありません）",
+                           "another file stands there, not a link to the cached file")});
+  }
+
+  fs::path out_;
+  CacheGuard cache_;
+  const LastBackup& backup_;
+  const AlbumIndex& index_;
+  Findings& findings_;
+  std::size_t checked_ = 0;
+};
+
+}  // namespace
+
+std::size_t verify_names(const BackupFolders& folders, const LastBackup& backup, Findings& findings) {
+  const std::string database = platform::utf8(backup.database);
+  const auto stamp = database_stamp(backup.database);
+  if (!stamp) {
+    findings.push_back({FindingKind::missing, database,
+                        t("前回のバックアップが読んだ写真データベースの写しがありません。アルバムの名前は確認できません",
+                          "the Photos database copy that the last backup read is gone; album names cannot be checked")});
+    return 0;
+  }
+  if (*stamp != backup.stamp)
+    log(t("   ⚠ 写真データベースの写しは前回のバックアップの後に取り直されています。今の内容で名前を確認します: " + database,
+          "   ⚠ The Photos database copy was fetched again after the last backup; names are checked against it as it is now: " +
+              database));
+  const AlbumIndex index = parse_albums(backup.database);
+  NameCheck check(folders, backup, index, findings);
+  const Targets targets = placed_targets(folders.out, backup, index);
+  for (const auto& [folder, asset] : targets.list()) check.asset(folder, asset);
+  return check.checked();
+}
+
+}  // namespace ae
