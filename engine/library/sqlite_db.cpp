@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/frame/number_text.h"
+#include "engine/library/db_messages.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
@@ -53,22 +54,18 @@ constexpr const char* LONG_PATH_VFS = "win32-longpath";
 constexpr const char* LONG_PATH_VFS = nullptr;
 #endif
 
-// The database's message followed by the file it concerns, so that a user knows which one.
 DbError db_error(int code, const std::string& message, std::string_view file) {
-  return DbError(code, file.empty() ? message : message + ": " + std::string(file));
-}
-
-DbError db_error(sqlite3* db, int code) {
-  const char* file = sqlite3_db_filename(db, "main");
-  return db_error(code, sqlite3_errmsg(db), file ? file : "");
+  return DbError(code, db_failure_text(code, message, file));
 }
 
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+Statement::Statement(sqlite3* db, WorkBudget& budget, const std::string& file, std::string_view sql)
+    : db_(db), budget_(budget), file_(file) {
+  budget_.spent = 0;
   const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {
-    const DbError error = db_error(db, rc);
+    const DbError error = db_error(rc, sqlite3_errmsg(db), file_);
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     throw error;
@@ -78,10 +75,12 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 bool Statement::step() {
+  budget_.spent = spent_;
   const int rc = sqlite3_step(stmt_);
+  spent_ = budget_.spent;
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw db_error(db_, rc);
+  throw db_error(rc, sqlite3_errmsg(db_), file_);
 }
 
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
@@ -116,19 +115,48 @@ std::optional<std::string> Statement::text(int i) const {
   }
 }
 
-Database::Database(const std::filesystem::path& file) {
+namespace {
+
+// Called every STEPS_PER_CHECK steps of the running statement; a non-zero answer interrupts it.
+int spend(void* budget) {
+  auto& b = *static_cast<WorkBudget*>(budget);
+  b.spent += WorkBudget::STEPS_PER_CHECK;
+  return b.spent > b.limit ? 1 : 0;
+}
+
+// The defences that SQLite recommends for a database file of unknown origin. Returns SQLite's
+// result code of the first one that fails.
+int defend(sqlite3* db, WorkBudget& budget) {
+  int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  // Catches a damaged page before its cells are used, at a small cost per page.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+  sqlite3_progress_handler(db, WorkBudget::STEPS_PER_CHECK, spend, &budget);
+  return rc;
+}
+
+}  // namespace
+
+Database::Database(const std::filesystem::path& file, std::uint64_t max_steps) : file_(platform::utf8(file)) {
+  budget_.limit = max_steps;
   std::error_code ec;
   const bool exists = std::filesystem::exists(platform::status(file, ec));
   const std::string name = exists ? platform::utf8(platform::long_path(file)) : std::string(":memory:");
-  const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE, LONG_PATH_VFS);
+  if (exists) leftovers_.emplace(file);
+  int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY, LONG_PATH_VFS);
+  if (rc == SQLITE_OK) rc = defend(db_, budget_);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw db_error(rc, message, platform::utf8(file));
+    throw db_error(rc, message, file_);
   }
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  sqlite3_close_v2(db_);
+  if (leftovers_) leftovers_->remove_new();
+}
 
 }  // namespace ae

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/run/version.rc.h"
 #include "tests/cli/program_copy.h"
 #include "tests/support/sql_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -99,12 +100,42 @@ TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
   }
 }
 
-TEST_F(CommandLine, HelpShowsTheJapaneseTexts) {
-  const auto r = run({"--help"});
-  EXPECT_EQ(r.status, 0);
-  for (const char* text : {"出力先フォルダ（例: D:\\iPhoneAlbums）", "写真の実体置き場（省略時 出力先\\_cache_DCIM）※出力先と同じドライブに",
-                           "表示言語 / language: ja or en", "--fast-rescan", "--prune"})
-    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+// The help is in the language that --lang names, wherever it stands; Japanese without one.
+TEST_F(CommandLine, HelpShowsTheTextsOfTheChosenLanguage) {
+  const std::vector<std::string> japanese = {
+      "出力先フォルダ（例: D:\\iPhoneAlbums）", "写真の実体置き場（省略時 出力先\\_cache_DCIM）※出力先と同じドライブに",
+      "このヘルプを表示して終了", "バックアップするiPhoneのUDID（複数つないでいる時。--list-devices で確認）"};
+  const std::vector<std::string> english = {
+      "Destination folder (e.g. D:\\iPhoneAlbums)", "Show this help and exit",
+      "UDID of the iPhone to back up (when several are attached; see --list-devices)",
+      "List the attached iPhones (name, iOS version, UDID) and exit", "Show the version and exit"};
+  const struct {
+    std::vector<std::string> args;
+    bool in_english;
+  } cases[] = {{{"--help"}, false},
+               {{"--help", "--lang", "en"}, true},
+               {{"--lang=en", "-h"}, true},
+               {{"--lang", "en", "--lang", "ja", "--help"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 0);
+    for (const std::string& text : c.in_english ? english : japanese) EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    for (const std::string& text : c.in_english ? japanese : english) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
+    for (const char* option : {"表示言語 / language: ja or en", "--fast-rescan", "--prune", "--udid", "--list-devices"})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(CommandLine, VersionIsTheProgramsOneVersion) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--version", "--out", "x"}}) {
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "album_export " AE_PRODUCT_VERSION_TEXT "\n");
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(app_), fs::directory_iterator()), 1) << "only the program itself";
 }
 
 TEST_F(CommandLine, DatabaseProblemsEndWithStatusOne) {
@@ -116,15 +147,18 @@ TEST_F(CommandLine, DatabaseProblemsEndWithStatusOne) {
   EXPECT_TRUE(fs::exists(app_ / "schema_dump.txt"));
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 
-  // The database's own error names the file it concerns.
+  // A database error names the file and says what is wrong, with the database's own words.
   test::write_file(dir_ / "junk.sqlite", std::string(2048, 'j'));
   r = run({"--db", (dir_ / "junk.sqlite").string(), "--list"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "file is not a database: " + (dir_ / "junk.sqlite").string() + "\n");
+  EXPECT_EQ(r.err, "写真データベースを読めません: " + (dir_ / "junk.sqlite").string() +
+                       "\n   データベースのファイルではないか、壊れています (file is not a database)"
+                       "\n   『アルバム情報を取り直す』（--refresh-db）で iPhone から取り直してください。\n");
   fs::create_directory(dir_ / "a folder");
-  r = run({"--db", (dir_ / "a folder").string(), "--list"});
+  r = run({"--db", (dir_ / "a folder").string(), "--list", "--lang", "en"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "unable to open database file: " + (dir_ / "a folder").string() + "\n");
+  EXPECT_EQ(r.err, "Cannot read the Photos database: " + (dir_ / "a folder").string() +
+                       "\n   the disk could not be read (disk I/O error)\n");
 }
 
 // A repeated option is no mistake: its last value counts, as with the usual option parsers.
