@@ -28,6 +28,7 @@ struct RunOptions {
   bool prune = false;  // move items that vanished from the device's albums into the removed folder
   bool gui = false;    // set by the window
   bool verify = false;  // re-read the backup in `out` and compare it with its records; no phone
+  std::optional<std::string> udid;  // the phone to back up; absent: the first one attached
 };
 
 // Runs one job. Reports only through the channels; ends by returning or by raising Cancelled,

@@ -65,7 +65,7 @@ rm -f "$root/dist/album_export-win64.zip"
 echo "windows: $root/dist/album_export-win64.zip"
 
 # The installer (scripts/windows/installer.nsi): the zip's three files, installed for the current user.
-version=$(sed -n 's/.*VERSION = "\([^"]*\)".*/\1/p' "$root/window/texts.h")
+version=$(sed -n 's/^#define AE_PRODUCT_VERSION_TEXT "\([^"]*\)".*/\1/p' "$root/engine/run/version.rc.h")
 rm -f "$root/dist/album_export-setup.exe"
 makensis -V2 -WX -DVERSION="$version" -DGUI_EXE="$package/album_export_gui.exe" -DCLI_EXE="$package/album_export.exe" \
   -DREADME="$package/README.txt" -DOUTFILE="$root/dist/album_export-setup.exe" "$root/scripts/windows/installer.nsi"

@@ -667,7 +667,10 @@ void App::_open_out() {
 #endif
 }
 
-void App::_show_about() { _tell(S("about_body"), S("about"), QStringLiteral("ℹ")); }
+void App::_show_about() {
+  const std::string version = fill(text_in("about_version", st_.lang), {{"{version}", VERSION}});
+  _tell(S("about_body") + QStringLiteral("\n\n") + qtext(version), S("about"), QStringLiteral("ℹ"));
+}
 
 void App::_do_probe() { _start(1); }
 

@@ -15,13 +15,13 @@
 #include "engine/frame/clock.h"
 #include "engine/frame/names.h"
 #include "engine/frame/number_text.h"
+#include "engine/platform/keep_awake.h"
 #include "window/card_texts.h"
 #include "window/device_stats.h"
 #include "window/gui.h"
 #include "window/probe.h"
 #include "window/progress_texts.h"
 #include "window/theme.h"
-#include "window/win_shell.h"
 
 namespace ae::gui {
 
@@ -129,7 +129,7 @@ void App::_start(int step) {
   texts.open_out_on_success = step == 3;
   worker_.start([job = job_, step, options = _args(step == 2), &queue = q_] { job(step, options, queue); },
                 std::move(texts), q_);
-  if (step == 3) keep_awake(true);
+  if (step == 3) platform::keep_awake(true);
 }
 
 void App::_drain() {
@@ -151,7 +151,7 @@ void App::_handle(const UiMessage& message) {
     _on_event(*e);
   } else if (const auto* d = std::get_if<DoneItem>(&message)) {
     worker_.finished();
-    keep_awake(false);
+    platform::keep_awake(false);
     _finish(ending_status(d->ending, label_key(running_step_.value_or(3))), d->ending == JobEnding::finished);
     if (d->open_out) _open_out();
   }

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run/version.rc.h"
+
 namespace ae::gui {
 
-inline constexpr std::string_view VERSION = "3.3.3";
+inline constexpr std::string_view VERSION = AE_PRODUCT_VERSION_TEXT;
 
 struct TextEntry {
   std::string_view key;
@@ -103,6 +105,7 @@ inline constexpr TextEntry STR[] = {
     {"about_body",
      "iPhoneの写真とビデオを、「写真」アプリと同じアルバムとフォルダの構成のまま、このPCのフォルダに保存します。\n\n・iPhoneの中の写真を変えたり消したりすることはありません。\n・いくつものアルバムに入っている写真も、ディスクの容量は1枚分だけです。\n・途中で止めても、次回は続きから再開できます。",
      "Saves the photos and videos of your iPhone into folders on this PC, with the same albums and album folders as the Photos app.\n\n• Nothing on the iPhone is changed or deleted.\n• A photo that is in several albums takes its disk space only once.\n• A backup that was stopped resumes where it left off."},
+    {"about_version", "バージョン {version}", "Version {version}"},
     // Lines written to the log.
     {"intro", "iPhoneをUSBでつなぎ、ロックを解除して「信頼」をタップしたら、「1 接続を確認」を押してください。\n",
      "Connect the iPhone by USB, unlock it, tap \"Trust\", then press \"1 Check connection\".\n"},

@@ -13,8 +13,6 @@ void open_folder(const std::wstring& folder) {
   ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void keep_awake(bool on) { SetThreadExecutionState(on ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS); }
-
 void set_topmost(unsigned long long native_window, bool on) {
   SetWindowPos(reinterpret_cast<HWND>(static_cast<UINT_PTR>(native_window)), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
                0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -24,7 +22,6 @@ void set_topmost(unsigned long long native_window, bool on) {
 #else
 namespace ae::gui {
 
-void keep_awake(bool) {}
 void set_topmost(unsigned long long, bool) {}
 
 }  // namespace ae::gui

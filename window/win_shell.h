@@ -1,10 +1,8 @@
 #pragma once
 // The few Windows calls the window makes, kept apart from Qt so that the mingw check compiles
-// them. keep_awake and set_topmost exist on other systems too, where they do nothing.
+// them. set_topmost exists on other systems too, where it does nothing. Keeping the PC awake is
+// the engine's platform layer's (engine/platform/keep_awake.h), shared with the command line.
 namespace ae::gui {
-
-// Keeps the PC from sleeping while a backup runs (on), or lets it sleep again (off).
-void keep_awake(bool on);
 
 // Puts a top-level window above every other program's windows (on), or back among them (off).
 // A dialog that opens behind another program would otherwise leave the window waiting unseen.

@@ -110,10 +110,12 @@ std::string with_line_ends(const std::string& text) {
   return out;
 }
 
-void write_state(const fs::path& out, const Json& albums, const Json& special) {
+void write_state(const fs::path& out, const Json& albums, const Json& special, const StateRecord& phone) {
   Json doc = Json::object();
   doc["albums"] = albums;
   doc["special"] = special;
+  if (phone.udid) doc["udid"] = *phone.udid;
+  if (phone.device_name) doc["device_name"] = *phone.device_name;
   const std::string text = with_line_ends(doc.dump(1, ' ', false, Json::error_handler_t::replace));
 
   const fs::path target = out / STATE_FILE;
@@ -159,16 +161,18 @@ StateRecord load_state(const fs::path& out) {
   record.albums = object_member(*doc, "albums");
   if (const auto it = doc->find("special"); it != doc->end() && it->is_object())
     record.special = corrected_special(*it);
+  if (const auto it = doc->find("udid"); it != doc->end()) record.udid = *it;
+  if (const auto it = doc->find("device_name"); it != doc->end()) record.device_name = *it;
   return record;
 }
 
 void save_state(const fs::path& out, const CurrentAlbums& albums, const StateRecord& prev,
                 const std::vector<std::string>& dropped) {
-  write_state(out, merged_albums(albums, prev.albums, dropped), special_names_json());
+  write_state(out, merged_albums(albums, prev.albums, dropped), special_names_json(), prev);
 }
 
 void save_state_record(const fs::path& out, const StateRecord& record) {
-  write_state(out, record.albums, record.special);
+  write_state(out, record.albums, record.special, record);
 }
 
 }  // namespace ae

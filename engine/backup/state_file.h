@@ -12,6 +12,7 @@
 //   dropped = prune(out, albums, prev, placed, failed, managed);  // only with pruning on
 //   save_state(out, albums, prev, dropped);
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct StateRecord {
   // Special folder names of the run that wrote the file. When not empty it has "types" (an object
   // of texts), and "media", "unsorted" and "removed" only as texts; "nodate" is as the file had it.
   Json special = Json::object();
+  // The phone whose backup the folder holds, as the file had these members, whatever their type;
+  // absent in files written before phones were recorded. Written back as they are.
+  std::optional<Json> udid;
+  std::optional<Json> device_name;
 };
 
 // Reads STATE_FILE in `out`. Never raises. A file that begins with a byte-order mark, that is not
@@ -40,14 +45,14 @@ struct StateRecord {
 StateRecord load_state(const std::filesystem::path& out);
 
 // Writes STATE_FILE in `out`: the albums of `prev` less `dropped`, in their order, each current
-// album's key taking its current path in place or appended in the order of `albums`; and the
-// special names of the current language. The file is written to a fresh temporary, forced to the
+// album's key taking its current path in place or appended in the order of `albums`; the
+// special names of the current language; and the phone of `prev`. The file is written to a fresh temporary, forced to the
 // disk and renamed over the state file in one step, so a crash leaves the old or the new file
 // whole and a link under either name is never written through. Raises on write failures.
 void save_state(const std::filesystem::path& out, const CurrentAlbums& albums, const StateRecord& prev,
                 const std::vector<std::string>& dropped = {});
 
-// Writes `record` as it stands (its albums and special names, nothing merged) in the same way.
+// Writes `record` as it stands (its albums, special names and phone, nothing merged) in the same way.
 // Reconciliation uses it to record the folders it has moved before anything else can fail.
 void save_state_record(const std::filesystem::path& out, const StateRecord& record);
 

@@ -94,9 +94,9 @@ std::string connection_help(const std::exception& err) {
 
 bool _amds_listening(double timeout) { return platform::loopback_port_open(MOBILE_DEVICE_SERVICE_PORT, timeout); }
 
-std::unique_ptr<LockdownClient> connect(DeviceLibrary& library) {
+std::unique_ptr<LockdownClient> connect(DeviceLibrary& library, const std::optional<std::string>& udid) {
   try {
-    return library.create_lockdown(std::nullopt);
+    return library.create_lockdown(udid);
   } catch (const std::exception& e) {
     throw RunAborted(connection_help(e));
   }

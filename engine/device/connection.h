@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/device/device_services.h"
@@ -13,8 +14,9 @@ namespace ae {
 inline constexpr double RECONNECT_TIMEOUT = 600;
 inline constexpr double RECONNECT_INTERVAL = 5;
 
-// A lockdown client for the first attached phone; RunAborted with the help text otherwise.
-std::unique_ptr<LockdownClient> connect(DeviceLibrary& library);
+// A lockdown client for the phone with this UDID, or for the first attached phone without one;
+// RunAborted with the help text otherwise.
+std::unique_ptr<LockdownClient> connect(DeviceLibrary& library, const std::optional<std::string>& udid = std::nullopt);
 
 // What to tell a user whose phone could not be reached, ending with the failure's detail.
 std::string connection_help(const std::exception& err);

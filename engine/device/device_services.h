@@ -73,6 +73,8 @@ class DeviceLibrary {
  public:
   virtual ~DeviceLibrary() = default;
   virtual std::unique_ptr<LockdownClient> create_lockdown(const std::optional<std::string>& udid) = 0;
+  // The UDIDs of the phones attached by cable, in the order the mobile-device service lists them.
+  virtual std::vector<std::string> attached_udids() = 0;
 };
 
 // The library over libimobiledevice and the platform's mobile-device service.

@@ -6,13 +6,14 @@
 
 namespace ae {
 
-void DeviceSession::open() {
-  main_.lockdown = connect(library_);
+void DeviceSession::open(const std::optional<std::string>& udid) {
+  main_.lockdown = connect(library_, udid);
   // A cable pulled right after the handshake fails one of these steps: the user needs the same
   // help as for a failed handshake, not a bare error name. What opened is closed with the session.
   try {
     udid_ = main_.lockdown->udid();
-    log(t("   端末: ", "   Device: ") + main_.lockdown->display_name() + " / iOS " + main_.lockdown->product_version());
+    name_ = main_.lockdown->display_name();
+    log(t("   端末: ", "   Device: ") + name_ + " / iOS " + main_.lockdown->product_version());
     main_.afc = main_.lockdown->open_afc();
   } catch (const std::exception& e) {
     throw RunAborted(connection_help(e));

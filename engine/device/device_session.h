@@ -22,10 +22,14 @@ class DeviceSession {
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
 
-  // Connects to the first attached phone (RunAborted with the help text when that fails),
-  // remembers its UDID, logs its name and version and opens the file service.
-  void open();
+  // Connects to the phone with this UDID, or to the first attached one without (RunAborted with
+  // the help text when that fails), remembers its UDID, logs its name and version and opens the
+  // file service.
+  void open(const std::optional<std::string>& udid = std::nullopt);
   bool is_open() const { return current_ != nullptr; }
+  // The phone's UDID (absent when it gave none) and name, once open.
+  const std::optional<std::string>& udid() const { return udid_; }
+  const std::string& name() const { return name_; }
   AfcClient& current() const;
 
   // A new connection to the remembered phone (or the first attached one), kept as an extra one.
@@ -62,6 +66,7 @@ class DeviceSession {
   Connection main_;
   AfcClient* current_ = nullptr;
   std::optional<std::string> udid_;
+  std::string name_;
   std::vector<Connection> extras_;
 };
 

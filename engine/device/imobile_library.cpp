@@ -200,6 +200,18 @@ class ImobileLibrary final : public DeviceLibrary {
     if (le != LOCKDOWN_E_SUCCESS) fail_lockdown(le);
     return std::make_unique<ImobileLockdown>(std::move(device), client);
   }
+  std::vector<std::string> attached_udids() override {
+    idevice_info_t* raw = nullptr;
+    int count = 0;
+    const idevice_error_t e = idevice_get_device_list_extended(&raw, &count);
+    if (e != IDEVICE_E_SUCCESS) throw DeviceError("IdeviceError", idevice_error_name(e));
+    const std::unique_ptr<idevice_info_t, decltype(&idevice_device_list_extended_free)> list(
+        raw, &idevice_device_list_extended_free);
+    std::vector<std::string> udids;
+    for (int i = 0; i < count; ++i)
+      if (raw[i]->conn_type == CONNECTION_USBMUXD && raw[i]->udid) udids.emplace_back(raw[i]->udid);
+    return udids;
+  }
 };
 
 }  // namespace

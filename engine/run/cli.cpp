@@ -5,6 +5,10 @@
 #include <iostream>
 
 #include "engine/frame/console.h"
+#include "engine/platform/keep_awake.h"
+#include "engine/run/cli_language.h"
+#include "engine/run/phone_list.h"
+#include "engine/run/version.rc.h"
 
 namespace ae {
 namespace {
@@ -32,28 +36,49 @@ int usage_error(const CLI::App& app, const std::string& message) {
 
 }  // namespace
 
-std::unique_ptr<CLI::App> build_parser(RunOptions& o) {
-  auto app = std::make_unique<CLI::App>("iPhone のアルバムをフォルダとしてバックアップします", "album_export");
-  app->set_help_flag("-h,--help", "このヘルプを表示して終了");
+std::unique_ptr<CLI::App> build_parser(RunOptions& o, CliActions& actions) {
+  auto app = std::make_unique<CLI::App>(
+      t("iPhone のアルバムをフォルダとしてバックアップします", "Backs up the iPhone's albums as folders"), "album_export");
+  app->set_help_flag("-h,--help", t("このヘルプを表示して終了", "Show this help and exit"));
   // A repeated option is no mistake: the last value counts, as with the usual option parsers.
   app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  add_value(*app, "--out", o.out, "出力先フォルダ（例: D:\\iPhoneAlbums）");
-  add_value(*app, "--cache", o.cache, "写真の実体置き場（省略時 出力先\\_cache_DCIM）※出力先と同じドライブに");
-  app->add_flag("--list", o.list, "アルバム一覧だけ表示してダウンロードしない");
-  app->add_flag("--skip-pull", o.skip_pull, "ダウンロードを飛ばして振り分けだけ");
-  app->add_flag("--refresh-db", o.refresh_db, "写真データベースを取り直す（新しい写真を反映したい時）");
-  add_value(*app, "--db", o.db, "既に手元にある Photos.sqlite を使う（iPhone未接続でも解析可）");
-  app->add_flag("--no-date-prefix", o.no_date_prefix, "ファイル名の先頭に撮影日時を付けない");
+  add_value(*app, "--out", o.out, t("出力先フォルダ（例: D:\\iPhoneAlbums）", "Destination folder (e.g. D:\\iPhoneAlbums)"));
+  add_value(*app, "--cache", o.cache,
+            t("写真の実体置き場（省略時 出力先\\_cache_DCIM）※出力先と同じドライブに",
+              "Where the photo files are kept (default: destination\\_cache_DCIM); on the destination's drive"));
+  app->add_flag("--list", o.list,
+                t("アルバム一覧だけ表示してダウンロードしない", "Only list the albums, download nothing"));
+  app->add_flag("--skip-pull", o.skip_pull,
+                t("ダウンロードを飛ばして振り分けだけ", "Skip the download and only organize"));
+  app->add_flag("--refresh-db", o.refresh_db,
+                t("写真データベースを取り直す（新しい写真を反映したい時）",
+                  "Fetch the Photos database again (to include new photos)"));
+  add_value(*app, "--db", o.db,
+            t("既に手元にある Photos.sqlite を使う（iPhone未接続でも解析可）",
+              "Use a Photos.sqlite you already have (works without an iPhone)"));
+  app->add_flag("--no-date-prefix", o.no_date_prefix,
+                t("ファイル名の先頭に撮影日時を付けない", "Do not put the capture date and time in front of file names"));
   app->add_option_function<std::string>(
          "--media-types", [&o](const std::string& v) { o.media_types = v; },
-         "メディアタイプ別フォルダを作る種類（カンマ区切り）。all=全部 / none=作らない")
+         t("メディアタイプ別フォルダを作る種類（カンマ区切り）。all=全部 / none=作らない",
+           "Media types to make folders for (comma-separated); all = every type / none = no folders"))
       ->type_name("TEXT")
       ->default_str("all");
   app->add_flag("--fast-rescan", o.fast_rescan,
-                "取得済みファイルのサイズ確認を省いて再スキャンを高速化する（端末側で同名のまま中身が変わった場合は検出できません）");
+                t("取得済みファイルのサイズ確認を省いて再スキャンを高速化する（端末側で同名のまま中身が変わった場合は検出できません）",
+                  "Rescan faster by not checking the sizes of fetched files (a file changed on the phone under "
+                  "the same name goes unnoticed)"));
   app->add_option("--lang", o.lang, "表示言語 / language: ja or en")->type_name("TEXT")->default_str("ja");
   app->add_flag("--prune", o.prune,
-                "iPhone側で消した/アルバムから外した写真を _削除済み に退避する（既定: 何もしない）");
+                t("iPhone側で消した/アルバムから外した写真を _削除済み に退避する（既定: 何もしない）",
+                  "Move photos deleted on the iPhone or taken out of albums into _Removed (default: do nothing)"));
+  add_value(*app, "--udid", o.udid,
+            t("バックアップするiPhoneのUDID（複数つないでいる時。--list-devices で確認）",
+              "UDID of the iPhone to back up (when several are attached; see --list-devices)"));
+  app->add_flag("--list-devices", actions.list_devices,
+                t("接続中のiPhoneの名前・iOSバージョン・UDIDを表示して終了",
+                  "List the attached iPhones (name, iOS version, UDID) and exit"));
+  app->add_flag("--version", actions.version, t("バージョンを表示して終了", "Show the version and exit"));
   app->add_flag("--verify", o.verify,
                 "バックアップを読み直し、記録と照合する（--out と一緒に。iPhone不要。何も変更しない）");
   return app;
@@ -61,8 +86,10 @@ std::unique_ptr<CLI::App> build_parser(RunOptions& o) {
 
 int cli_main(int argc, char** argv) {
   use_utf8_console();
+  set_language(lang_in_arguments(argc, argv));
   RunOptions options;
-  auto app = build_parser(options);
+  CliActions actions;
+  auto app = build_parser(options, actions);
   try {
     app->parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -71,13 +98,25 @@ int cli_main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return usage_error(*app, e.what());
   }
+  if (actions.version) {
+    std::cout << app->get_name() << " " << AE_PRODUCT_VERSION_TEXT << std::endl;
+    return 0;
+  }
   if (options.verify && (options.list || !options.out))
     return usage_error(*app, "--verify は --out と一緒に指定してください（--list とは一緒に使えません）");
-  if (!options.list && !options.out) return usage_error(*app, "--out を指定してください（例: --out D:\\iPhoneAlbums）");
+  if (!options.list && !options.out && !actions.list_devices)
+    return usage_error(*app, "--out を指定してください（例: --out D:\\iPhoneAlbums）");
 
   clear_cancel();
   try {
+    if (actions.list_devices) {
+      list_devices(options);
+      return 0;
+    }
     if (options.verify) return verify_backup(options) ? 0 : 1;
+    // A sleeping PC would cut the phone off in the middle of a backup.
+    std::optional<platform::KeepAwake> awake;
+    if (!options.list) awake.emplace();
     run(options);
   } catch (const RunStop& stop) {
     std::cerr << stop.message() << std::endl;

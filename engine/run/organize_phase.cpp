@@ -152,13 +152,14 @@ void log_summary(std::size_t missing, std::size_t failed) {
 }  // namespace
 
 void organize_phase(const RunOptions& options, const BackupFolders& folders, const ReviewResult& review,
-                    std::size_t failed_downloads) {
+                    std::size_t failed_downloads, const std::optional<PhoneOwner>& phone) {
   const fs::path& out = folders.out;
   require_cache_folder(folders);
   log(t("[4/4] アルバム別に振り分け中 → ", "[4/4] Organizing into album folders → ") + platform::utf8(out));
   const AlbumIndex& index = review.index;
   const CurrentAlbums albums = current_albums(index);
   StateRecord prev = load_state(out);
+  if (phone) record_phone(prev, *phone);
   reconcile(out, albums, prev);
 
   Placing p(options, folders, index);

@@ -2,15 +2,18 @@
 // Phase 4 of a backup: following renames and a language change, placing album members, unsorted
 // items and media types from the cache, the optional prune, the state file and the summary.
 #include <cstddef>
+#include <optional>
 
 #include "engine/album_export.h"
+#include "engine/backup/phone_owner.h"
 #include "engine/run/album_review.h"
 #include "engine/run/backup_folders.h"
 
 namespace ae {
 
-// `failed_downloads` chooses the wording of the summary of missing files.
+// `failed_downloads` chooses the wording of the summary of missing files; the phone, when the run
+// used one that told its UDID, is recorded as the folder's owner.
 void organize_phase(const RunOptions& options, const BackupFolders& folders, const ReviewResult& review,
-                    std::size_t failed_downloads);
+                    std::size_t failed_downloads, const std::optional<PhoneOwner>& phone = std::nullopt);
 
 }  // namespace ae

@@ -1,4 +1,6 @@
 #include "engine/album_export.h"
+#include "engine/backup/phone_owner.h"
+#include "engine/device/attached_phones.h"
 #include "engine/device/db_fetch.h"
 #include "engine/device/device_session.h"
 #include "engine/frame/app_dir.h"
@@ -15,15 +17,22 @@
 namespace ae {
 namespace {
 
+std::optional<PhoneOwner> owner_of(const DeviceSession& session) {
+  if (!session.udid()) return std::nullopt;
+  return PhoneOwner{*session.udid(), session.name()};
+}
+
 // Phase 1: the database to read, from the options or fetched from the phone.
 std::filesystem::path locate_database(const RunOptions& options, DeviceSession& session,
-                                      const std::filesystem::path& dbdir) {
+                                      const std::optional<BackupFolders>& folders, const std::filesystem::path& dbdir) {
   if (options.db) {
     log(t("[1/4] 手元の写真データベースを使用: ", "[1/4] Using local Photos database: ") + *options.db);
     return platform::from_utf8(*options.db);
   }
   log(t("== iPhoneに接続中…（画面に『信頼』が出たらタップ）==", "== Connecting to iPhone… (tap \"Trust\" if asked) =="));
-  session.open();
+  session.open(options.udid);
+  // Another phone's backup folder stays as it is: nothing is fetched or written for it.
+  if (const auto phone = owner_of(session); folders && phone) require_own_folder(folders->out, *phone);
   log(t("[1/4] 写真データベースを取得中… → ", "[1/4] Fetching the Photos database… → ") + platform::utf8(dbdir));
   return session.with_reconnect([&](AfcClient& afc) { return pull_photos_db(afc, dbdir, options.refresh_db); });
 }
@@ -35,6 +44,9 @@ void run(const RunOptions& options) {
     throw RunAborted(t("出力先フォルダを指定してください。", "Please choose a destination folder."));
   set_language(options.lang);
   made_dirs().clear();
+  const auto library = make_imobile_library();
+  // A phone that the user named but is not attached ends the run before any folder is made.
+  if (options.udid && !options.db) require_attached(*library, *options.udid);
   RunLocks locks;
   locks.lock(app_dir());
   std::optional<BackupFolders> folders;
@@ -42,12 +54,11 @@ void run(const RunOptions& options) {
     folders = backup_folders(options);
     locks.lock(folders->out);
   }
-  const auto library = make_imobile_library();
   // Closes every connection to the phone when the run ends, however it ends.
   DeviceSession session(*library);
   const auto dbdir = app_dir() / DB_DIR;
 
-  const auto db_path = locate_database(options, session, dbdir);
+  const auto db_path = locate_database(options, session, folders, dbdir);
   const auto review = review_albums(db_path, options);
   if (options.list) {
     log(options.gui ? t("\nアルバムの一覧はここまでです。内容に問題がなければ「3 バックアップを始める」を押してください。",
@@ -59,7 +70,7 @@ void run(const RunOptions& options) {
   prepare_backup_folders(*folders, options, downloads(options));
   const std::size_t failed = download_phase(options, session, *folders, review);
   release_phone(options, session);
-  organize_phase(options, *folders, review, failed);
+  organize_phase(options, *folders, review, failed, owner_of(session));
   // What the names were placed from, so that a verify can find them again without the phone.
   save_last_backup(folders->cache, last_backup_of(options, db_path));
 }

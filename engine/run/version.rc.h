@@ -1,5 +1,7 @@
-// The version both programs' resources carry (Explorer's Properties shows it). The window's
-// header shows its own copy, VERSION in window/texts.h.
+// The programs' one version: both programs' resources carry it (Explorer's Properties shows it),
+// `album_export --version` prints it, the window's header and About show it, and the installer is
+// stamped with it. Only #defines, so that the resource compiler reads it too; the texts repeat
+// the numbers because the resource compiler joins no strings.
 #define AE_VERSION_MAJOR 3
 #define AE_VERSION_MINOR 3
 #define AE_VERSION_PATCH 3

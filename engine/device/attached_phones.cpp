@@ -1,0 +1,63 @@
+#include "engine/device/attached_phones.h"
+
+#include <algorithm>
+
+#include "engine/device/connection.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/language.h"
+
+namespace ae {
+
+namespace {
+
+std::vector<std::string> attached_udids_or_help(DeviceLibrary& library) {
+  try {
+    return library.attached_udids();
+  } catch (const std::exception& e) {
+    throw RunAborted(connection_help(e));
+  }
+}
+
+}  // namespace
+
+std::vector<PhoneInfo> attached_phones(DeviceLibrary& library) {
+  std::vector<PhoneInfo> phones;
+  for (const std::string& udid : attached_udids_or_help(library)) {
+    PhoneInfo phone{udid, {}, {}};
+    try {
+      const auto lockdown = library.create_lockdown(udid);
+      phone.name = lockdown->display_name();
+      phone.version = lockdown->product_version();
+      lockdown->close();
+    } catch (const std::exception&) {
+      // Locked or not trusted: the user still sees that it is there.
+    }
+    phones.push_back(std::move(phone));
+  }
+  return phones;
+}
+
+std::string phone_line(const PhoneInfo& phone) {
+  if (phone.name.empty() && phone.version.empty())
+    return phone.udid + t("（応答なし: ロックを解除し『信頼』をタップしてください）",
+                          " (not answering: unlock it and tap \"Trust\")");
+  return phone.name + " / iOS " + phone.version + " / " + phone.udid;
+}
+
+std::string phone_lines(const std::vector<PhoneInfo>& phones, const std::string& indent) {
+  if (phones.empty()) return indent + t("接続中のiPhoneはありません。", "No iPhone is attached.");
+  std::string lines;
+  for (const PhoneInfo& phone : phones) lines += (lines.empty() ? "" : "\n") + indent + phone_line(phone);
+  return lines;
+}
+
+void require_attached(DeviceLibrary& library, const std::string& udid) {
+  const auto udids = attached_udids_or_help(library);
+  if (std::ranges::find(udids, udid) != udids.end()) return;
+  const auto phones = attached_phones(library);
+  throw RunAborted(t("❌ UDID が " + udid + " のiPhoneは接続されていません。何も変更していません。\n   接続中のiPhone:\n",
+                     "❌ No attached iPhone has the UDID " + udid + ". Nothing was changed.\n   Attached iPhones:\n") +
+                   phone_lines(phones, "     "));
+}
+
+}  // namespace ae
