@@ -30,18 +30,16 @@ class TwoPhones : public BackupRunTest {
   Json state(const fs::path& out) const { return Json::parse(read_file(out / "_album_state.json")); }
   void write_state(const fs::path& out, const Json& doc) const { write_file(out / "_album_state.json", doc.dump(1)); }
 
-  // The files that a backup of the phone rooted here fetches: every file of its DCIM tree.
-  static std::set<std::string> dcim_files(const fs::path& root) {
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(root / "DCIM"))
-      if (e.is_regular_file()) names.insert(fs::relative(e.path(), root).generic_string());
-    return names;
-  }
-  static std::set<std::string> cached_files(const fs::path& cache) {
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(cache))
-      if (e.is_regular_file()) names.insert(fs::relative(e.path(), cache).generic_string());
-    return names;
+  // The files of the phone's DCIM tree that the cache lacks or holds with other bytes. The two
+  // sample phones use the same file names, with different bytes.
+  static std::vector<std::string> not_cached(const fs::path& root, const fs::path& cache) {
+    std::vector<std::string> lacking;
+    for (const auto& e : fs::recursive_directory_iterator(root / "DCIM")) {
+      if (!e.is_regular_file()) continue;
+      const fs::path rel = fs::relative(e.path(), root);
+      if (!fs::exists(cache / rel) || read_file(cache / rel) != read_file(e.path())) lacking.push_back(rel.string());
+    }
+    return lacking;
   }
 
   std::filesystem::path second_phone_ = dir_ / "phone2";
@@ -98,7 +96,8 @@ TEST_F(TwoPhones, UdidChoosesThePhoneAndAnUnknownOneChangesNothing) {
   auto r = backup({"--udid", devsim().udid(1)}, kid_out);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("   Device: " + std::string(KID) + " / iOS 16.7.2\n"), std::string::npos) << r.out;
-  EXPECT_EQ(cached_files(kid_out / "_cache_DCIM"), dcim_files(second_phone_));
+  EXPECT_EQ(not_cached(second_phone_, kid_out / "_cache_DCIM"), std::vector<std::string>{});
+  EXPECT_FALSE(not_cached(phone_, kid_out / "_cache_DCIM").empty());
   EXPECT_EQ(state(kid_out)["udid"], devsim().udid(1));
   EXPECT_EQ(state(kid_out)["device_name"], KID);
   EXPECT_EQ(devsim().counter("afc.FileRefRead", 0), 0u);
