@@ -5,28 +5,36 @@
 #include <filesystem>
 
 #include "engine/backup/current_albums.h"
+#include "engine/backup/move_journal.h"
 #include "engine/backup/state_file.h"
 
 namespace ae {
 
-// What the run calls right after load_state and before the first placement: reconcile_special,
-// then reconcile_renames, then the state file is saved at once with `prev` as they left it (the
+// What the run calls right after load_state and before the first placement. First the moves of a
+// run that was cut off are finished from its journal (move_journal.h). Then the moves for a
+// language change and for renamed albums are planned, written to the journal, made one by one,
+// and recorded in the state file, which is saved at once with `prev` as they left it (the
 // completed moves under their new paths, the new special names, every other entry as it was
-// read). A run stopped later therefore never moves those folders back, which after an exchange of
-// two albums' names would swap them back and mix them. The save happens also when a move failed;
-// that failure is then raised, a failure of the save only when the moves succeeded.
+// read); only then does the journal go. A run stopped at any point therefore never takes a folder
+// that already stands under another album's former name for that album. When a move fails, the
+// completed ones are saved and the journal stays for the next run; the failure is then raised.
 void reconcile(const std::filesystem::path& out, const CurrentAlbums& albums, StateRecord& prev);
 
-// Moves the unsorted root, the removed folder, the media-type root and the media-type folders
-// from the names recorded in `prev` to the current language's names; only known special names are
-// used. Once done, `prev.special` holds the current language's names.
-void reconcile_special(const std::filesystem::path& out, StateRecord& prev);
+// Adds the moves of the unsorted root, the removed folder, the media-type root and the media-type
+// folders from the names recorded in `prev` to the current language's names; only known special
+// names are used. The plan records the current language's names.
+void plan_special_moves(const std::filesystem::path& out, const StateRecord& prev, MovePlan& plan);
 
-// Moves each album's folder from its recorded path to its current path in two stages through the
-// staging folder RENAME_TMP, so that exchanges, chains and letter-case changes come out right. A
-// staging leftover of an earlier run under a current album's key is finished too. Each completed
-// move records its new path in `prev.albums` (only for keys already there). Entries left in the
-// staging folder are reported, also when a move failed; the failure then propagates.
-void reconcile_renames(const std::filesystem::path& out, const CurrentAlbums& albums, StateRecord& prev);
+// Adds the moves of each album's folder from its recorded path to its current path in two stages
+// through the staging folder RENAME_TMP (every folder leaves its old place before any folder
+// enters its new one), so that exchanges, chains and letter-case changes come out right. A staging
+// leftover of an earlier run under a current album's key is finished too.
+void plan_album_moves(const std::filesystem::path& out, const CurrentAlbums& albums, const StateRecord& prev,
+                      MovePlan& plan);
+
+// Makes the plan's remaining moves, keeping the journal up to date after each, then records the
+// arrivals and the special names in `prev` and saves it. Entries left in the staging folder are
+// reported, also when a move failed.
+void carry_out(const std::filesystem::path& out, MovePlan& plan, StateRecord& prev);
 
 }  // namespace ae

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/backup/moves.h"
 #include "engine/backup/path_guards.h"
 #include "engine/backup/recorded_paths.h"
 #include "engine/frame/channels.h"
@@ -52,28 +51,25 @@ std::vector<std::pair<std::string, std::string>> rename_pairs(const Json& old, c
 
 }  // namespace
 
-void reconcile_special(const fs::path& out, StateRecord& prev) {
-  if (!prev.special.empty()) {
-    for (const auto& [o, n] : rename_pairs(prev.special, special_names())) {
-      if (o.empty() || o == n) continue;
-      const auto src = safe_managed_path(out, o);
-      if (!src) {
-        log_suspicious_record(o);
-        continue;
-      }
-      if (!fs::is_directory(platform::status(*src))) continue;
-      const auto dst = safe_managed_path(out, n);
-      if (!dst) {
-        log(t("   ⚠ 移動先がシンボリックリンク/ジャンクション経由のためスキップしました: ",
-              "   ⚠ skipped: the destination goes through a symlink/junction: ") +
-            n);
-        continue;
-      }
-      _move_merge(*src, *dst);
-      log(t("   📝 フォルダ名を変更: ", "   📝 Renamed folder: ") + o + " → " + n);
+void plan_special_moves(const fs::path& out, const StateRecord& prev, MovePlan& plan) {
+  plan.special = special_names_json();
+  if (prev.special.empty()) return;
+  for (const auto& [o, n] : rename_pairs(prev.special, special_names())) {
+    if (o.empty() || o == n) continue;
+    const auto src = safe_managed_path(out, o);
+    if (!src) {
+      log_suspicious_record(o);
+      continue;
     }
+    if (!fs::is_directory(platform::status(*src))) continue;
+    if (!safe_managed_path(out, n)) {
+      log(t("   ⚠ 移動先がシンボリックリンク/ジャンクション経由のためスキップしました: ",
+            "   ⚠ skipped: the destination goes through a symlink/junction: ") +
+          n);
+      continue;
+    }
+    plan.moves.push_back({o, n, FolderMove::Shown::special_folder, {}});
   }
-  prev.special = special_names_json();
 }
 
 }  // namespace ae

@@ -18,8 +18,8 @@ namespace {
 static_assert(SPECIAL[1].key == "removed");
 
 bool is_engine_entry(const fs::path& first_segment) {
-  const std::array<std::string_view, 5> names = {CACHE_DIR, RENAME_TMP, STATE_FILE, SPECIAL[1].name.ja,
-                                                 SPECIAL[1].name.en};
+  const std::array<std::string_view, 6> names = {CACHE_DIR,    RENAME_TMP,         STATE_FILE,
+                                                 MOVE_JOURNAL, SPECIAL[1].name.ja, SPECIAL[1].name.en};
   const std::string key = normalize_name(platform::utf8(first_segment));
   for (const auto name : names)
     if (normalize_name(name) == key) return true;

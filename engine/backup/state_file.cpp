@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/backup/whole_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/text_file.h"
 #include "engine/platform/file_system.h"
@@ -118,23 +119,7 @@ void write_state(const fs::path& out, const Json& albums, const Json& special, c
   if (phone.device_name) doc["device_name"] = *phone.device_name;
   const std::string text = with_line_ends(doc.dump(1, ' ', false, Json::error_handler_t::replace));
 
-  const fs::path target = out / STATE_FILE;
-  const fs::path temporary = out / (std::string(STATE_FILE) + ".tmp");
-  // A leftover of a failed save is ours to replace; a link or extra hard link goes first, and a
-  // folder under the name stays and makes the exclusive create fail.
-  _drop_link_before_write(temporary);
-  if (fs::is_regular_file(platform::symlink_status(temporary))) platform::remove(temporary);
-  try {
-    platform::LocalFile file(temporary, platform::LocalFile::Mode::create_new);
-    file.write(text.data(), text.size());
-    file.sync();
-    file.close();
-    platform::rename_over(temporary, target);
-  } catch (...) {
-    std::error_code ignored;
-    if (fs::is_regular_file(platform::symlink_status(temporary, ignored))) platform::remove(temporary, ignored);
-    throw;
-  }
+  replace_whole_file(out / STATE_FILE, text);
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ const std::set<std::string>& internal_names() {
     std::vector<std::string_view> raw = {CACHE_DIR, RENAME_TMP, STATE_FILE, SETTINGS_FILE, DB_DIR, SCHEMA_DUMP};
     const std::string state_tmp = std::string(STATE_FILE) + ".tmp";
     raw.push_back(state_tmp);
+    const std::string journal_tmp = std::string(MOVE_JOURNAL) + ".tmp";
+    raw.push_back(MOVE_JOURNAL);
+    raw.push_back(journal_tmp);
     for (const auto& s : SPECIAL) {
       if (s.key == "nodate") continue;
       raw.push_back(s.name.ja);

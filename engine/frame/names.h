@@ -45,6 +45,8 @@ inline constexpr std::array<TextPair, 10> MEDIA_NAMES = {{
 // Fixed names in the output root and the application data directory.
 inline constexpr std::string_view STATE_FILE = "_album_state.json";
 inline constexpr std::string_view RENAME_TMP = "_rename_tmp";
+// The journal of the folder moves in progress (the staging folder's plan), and its temporary.
+inline constexpr std::string_view MOVE_JOURNAL = "_rename_journal.json";
 inline constexpr std::string_view CACHE_DIR = "_cache_DCIM";
 inline constexpr std::string_view DB_DIR = "_photos_db";
 inline constexpr std::string_view SCHEMA_DUMP = "schema_dump.txt";

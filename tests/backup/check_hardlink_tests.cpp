@@ -42,6 +42,28 @@ TEST_F(CheckHardlink, ExistingFilesWithProbeNamesAreLeftAlone) {
   EXPECT_EQ(read_file(out / (probe + ".link")), "mine too");
 }
 
+TEST_F(CheckHardlink, LeftoversOfAProbeThatWasCutOffAreRemoved) {
+  const std::string id = "0123456789abcdef0123456789abcdef";
+  const std::string probe = ".iab_linktest_" + id;
+  write_file(cache / probe, "test");
+  fs::create_hard_link(cache / probe, out / (probe + ".link"));
+  write_file(cache / (".iab_linktest_" + std::string(id.rbegin(), id.rend())), "");  // cut off before writing
+  // Names and contents the probe never makes stay.
+  const std::set<std::string> kept_in_cache = {".iab_linktest_0123456789ABCDEF0123456789ABCDEF",
+                                               ".iab_linktest_0123456789abcdef0123456789abcde", probe + ".link",
+                                               ".iab_linktest_ffffffffffffffffffffffffffffffff"};
+  for (const std::string& name : kept_in_cache)
+    write_file(cache / name, name.ends_with("ffff") ? "tests" : "test");
+  fs::create_directories(out / (".iab_linktest_" + std::string(32, 'e') + ".link"));
+  write_file(out / probe, "test");  // the cache's form of the name, in the output folder
+
+  EXPECT_TRUE(check_hardlink(cache, out));
+  EXPECT_EQ(names_in(cache), kept_in_cache);
+  std::set<std::string> in_out = names_in(out);
+  in_out.erase(cache.filename().string());
+  EXPECT_EQ(in_out, (std::set<std::string>{".iab_linktest_" + std::string(32, 'e') + ".link", probe}));
+}
+
 TEST_F(CheckHardlink, AcrossFileSystemsThreeLinesAndNoProbeLeft) {
   const std::unique_ptr<test::TempDir> other = test::other_file_system_dir();
   if (!other) GTEST_SKIP() << test::NO_SECOND_FILE_SYSTEM;

@@ -37,10 +37,10 @@ TEST(Safe, SanitizesNames) {
 
 TEST(ManagedNames, InternalNamesMatchInAnyCase) {
   const auto& names = internal_names();
-  EXPECT_EQ(names.size(), 19u);
+  EXPECT_EQ(names.size(), 21u);
   for (const char* n : {"_CACHE_dcim", "_cache_DCIM", "_Unsorted", "_unsorted", "_未分類", "SCHEMA_DUMP.TXT",
-                        "_album_state.json.TMP", "_Removed", "_削除済み", "_MediaTypes", "_photos_db",
-                        "_Failed_Downloads.txt", "_iCloudにしか無い写真.txt"})
+                        "_album_state.json.TMP", "_Rename_Journal.json", "_rename_journal.json.tmp", "_Removed",
+                        "_削除済み", "_MediaTypes", "_photos_db", "_Failed_Downloads.txt", "_iCloudにしか無い写真.txt"})
     EXPECT_TRUE(names.count(normalize_name(n))) << n;
   for (const char* n : {"日付不明", "UnknownDate", "Trip", "_cache"}) EXPECT_FALSE(names.count(normalize_name(n))) << n;
 }
