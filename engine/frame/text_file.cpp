@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/crash_hook.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 
@@ -22,6 +23,7 @@ TextFileWriter::TextFileWriter(const std::filesystem::path& path) : path_(path) 
   file_ = std::fopen(path.c_str(), "wb");
 #endif
   if (!file_) raise_file_error(errno, path_);
+  platform::count_change();
 }
 
 TextFileWriter::~TextFileWriter() {

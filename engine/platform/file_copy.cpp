@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/crash_hook.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/win32_file.h"
@@ -20,6 +21,7 @@ void copy_new_file(const std::filesystem::path& from, const std::filesystem::pat
   // Keeps the attributes and the modification time; fails when `to` exists.
   if (!CopyFileW(long_path(from).c_str(), long_path(to).c_str(), TRUE))
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), utf8(to));
+  count_change();
 }
 
 void copy_folder_attributes(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -48,6 +50,7 @@ void copy_folder_attributes(const std::filesystem::path& from, const std::filesy
 void copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   // Without overwrite options the destination is opened with O_EXCL, which also refuses a link.
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::none);
+  count_change();
   struct stat st {};
   if (::stat(from.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), utf8(from));
   const struct timespec times[2] = {st.st_atim, st.st_mtim};

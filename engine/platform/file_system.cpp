@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/platform/crash_hook.h"
+
 #ifdef _WIN32
 #include "engine/platform/links.h"
 #include "engine/platform/long_path.h"
@@ -95,11 +97,15 @@ bool remove(const fs::path& p, std::error_code& ec) noexcept {
   const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name.c_str())
                                                                     : DeleteFileW(name.c_str());
   if (!removed) ec = last_error();
+  if (removed) count_change();
   return removed;
 }
 
 bool create_directory(const fs::path& p) {
-  if (CreateDirectoryW(long_path(p).c_str(), nullptr)) return true;
+  if (CreateDirectoryW(long_path(p).c_str(), nullptr)) {
+    count_change();
+    return true;
+  }
   const std::error_code ec = last_error();
   std::error_code ignored;
   if (ec.value() == ERROR_ALREADY_EXISTS && fs::is_directory(platform::status(p, ignored))) return false;
@@ -118,9 +124,17 @@ fs::file_time_type last_write_time(const fs::path& p, std::error_code& ec) noexc
   return fs::last_write_time(p, ec);
 }
 
-bool remove(const fs::path& p, std::error_code& ec) noexcept { return fs::remove(p, ec); }
+bool remove(const fs::path& p, std::error_code& ec) noexcept {
+  const bool removed = fs::remove(p, ec);
+  if (removed) count_change();
+  return removed;
+}
 
-bool create_directory(const fs::path& p) { return fs::create_directory(p); }
+bool create_directory(const fs::path& p) {
+  const bool made = fs::create_directory(p);
+  if (made) count_change();
+  return made;
+}
 
 #endif
 
@@ -154,7 +168,9 @@ bool create_directories(const fs::path& p) {
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) platform::create_directory(*it);
   return !missing.empty();
 #else
-  return fs::create_directories(p);
+  const bool made = fs::create_directories(p);
+  if (made) count_change();
+  return made;
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/crash_hook.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/windows_api.h"
@@ -16,7 +17,10 @@ namespace ae::platform {
 #ifdef _WIN32
 
 LinkOutcome make_hard_link(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  if (CreateHardLinkW(long_path(link).c_str(), long_path(existing).c_str(), nullptr)) return LinkOutcome::made;
+  if (CreateHardLinkW(long_path(link).c_str(), long_path(existing).c_str(), nullptr)) {
+    count_change();
+    return LinkOutcome::made;
+  }
   const DWORD err = GetLastError();
   switch (err) {
     case ERROR_ALREADY_EXISTS:
@@ -36,7 +40,10 @@ LinkOutcome make_hard_link(const std::filesystem::path& existing, const std::fil
 #else
 
 LinkOutcome make_hard_link(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  if (::link(existing.c_str(), link.c_str()) == 0) return LinkOutcome::made;
+  if (::link(existing.c_str(), link.c_str()) == 0) {
+    count_change();
+    return LinkOutcome::made;
+  }
   const int err = errno;
   switch (err) {
     case EEXIST:

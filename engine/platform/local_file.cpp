@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/crash_hook.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 
@@ -35,6 +36,7 @@ LocalFile::LocalFile(const std::filesystem::path& path, Mode mode) : path_(path)
   fd_ = ::open(path.c_str(), flags, 0666);
 #endif
   if (fd_ < 0) raise_errno(path_);
+  if (mode != Mode::append) count_change();  // a file created or emptied
 }
 
 LocalFile::~LocalFile() {

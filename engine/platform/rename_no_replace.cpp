@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/platform/crash_hook.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/windows_api.h"
@@ -19,7 +20,10 @@ namespace ae::platform {
 #ifdef _WIN32
 
 bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), 0)) return true;
+  if (MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), 0)) {
+    count_change();
+    return true;
+  }
   const DWORD err = GetLastError();
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
   throw std::system_error(static_cast<int>(err), std::system_category(), utf8(to));
@@ -42,7 +46,9 @@ bool name_exists(const std::filesystem::path& p) {
 // when taken, so only a folder (which cannot be linked) relies on a test just before.
 bool move_by_link(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::link(from.c_str(), to.c_str()) == 0) {
+    count_change();
     if (::unlink(from.c_str()) != 0) raise(errno, from);
+    count_change();
     return true;
   }
   const int err = errno;
@@ -50,13 +56,17 @@ bool move_by_link(const std::filesystem::path& from, const std::filesystem::path
   if (err != EPERM && err != ENOTSUP && err != EMLINK) raise(err, to);
   if (name_exists(to)) return false;
   if (std::rename(from.c_str(), to.c_str()) != 0) raise(errno, to);
+  count_change();
   return true;
 }
 
 }  // namespace
 
 bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    count_change();
+    return true;
+  }
   const int err = errno;
   if (err == EEXIST) return false;
   if (err != EINVAL && err != ENOSYS) raise(err, to);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/platform/crash_hook.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/windows_api.h"
@@ -17,6 +18,7 @@ void rename_over(const std::filesystem::path& from, const std::filesystem::path&
 #else
   if (std::rename(from.c_str(), to.c_str()) != 0) throw std::system_error(errno, std::generic_category(), utf8(to));
 #endif
+  count_change();
 }
 
 }  // namespace ae::platform

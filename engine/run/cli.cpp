@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/frame/console.h"
+#include "engine/platform/crash_hook.h"
 #include "engine/platform/keep_awake.h"
 #include "engine/run/cli_language.h"
 #include "engine/run/phone_list.h"
@@ -86,6 +87,7 @@ std::unique_ptr<CLI::App> build_parser(RunOptions& o, CliActions& actions) {
 
 int cli_main(int argc, char** argv) {
   use_utf8_console();
+  platform::arm_crash_hook_from_environment();
   set_language(lang_in_arguments(argc, argv));
   RunOptions options;
   CliActions actions;
