@@ -110,6 +110,10 @@ std::string safe(std::string_view name) {
   std::string_view s = trim_white(replaced);
   while (!s.empty() && s.back() == '.') s.remove_suffix(1);
   std::string out = s.empty() ? std::string("untitled") : std::string(s);
+  // Control characters are no part of a file name on Windows, and a NUL would cut the name short
+  // wherever it reaches the system: a title holding one would lead to another album's folder.
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20) c = '_';
   const std::string stem = out.substr(0, out.find('.'));
   if (is_reserved_device_name(unicode::to_upper(stem))) out.insert(0, "_");
   return out;

@@ -65,7 +65,8 @@ std::string AlbumNamer::resolve_name(std::int64_t pk, bool is_root_level) {
   if (!is_free(parent, normalize_name(base), pk, is_root_level)) {
     const std::string suffix = clash_suffix(n ? n->key : "pk" + std::to_string(pk));
     for (int attempt = 1; attempt <= MAX_CLASH_TRIES; ++attempt) {
-      std::string candidate = base + "_" + suffix + (attempt > 1 ? "_" + std::to_string(attempt) : "");
+      // The key comes from the library as it stands and may hold anything a name may not.
+      std::string candidate = safe(base + "_" + suffix + (attempt > 1 ? "_" + std::to_string(attempt) : ""));
       if (is_free(parent, normalize_name(candidate), pk, is_root_level)) {
         name = std::move(candidate);
         break;

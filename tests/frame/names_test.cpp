@@ -7,7 +7,7 @@ namespace ae {
 namespace {
 
 TEST(Safe, SanitizesNames) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, const char*> cases[] = {
       {"Trip", "Trip"},
       {"a/b", "a_b"},
       {"<>:\"/\\|?*", "_________"},
@@ -31,6 +31,9 @@ TEST(Safe, SanitizesNames) {
       {"旅行 2024", "旅行 2024"},
       {"🎉 Party?", "🎉 Party_"},
       {" con ", "_con"},
+      {"\tTrip\n", "Trip"},
+      {"a\nb\x1f" "c\x01", "a_b_c_"},
+      {std::string("Trip\0/x", 7), "Trip__x"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(safe(in), out) << "input: '" << in << "'";
 }

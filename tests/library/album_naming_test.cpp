@@ -53,6 +53,13 @@ TEST(AlbumNaming, FolderTreeAndClashes) {
            album_sql(3, "trip", 2, std::nullopt, trip_key) + member_sql(1, 101) + member_sql(2, 102) + member_sql(3, 103),
        {{"Trip_2C3301", "0000"}, {"Trip", "1111"}, {"trip_2C3301_2", trip_key}},
        {"   ⚠ 名前が重複するため『trip』を『trip_2C3301_2』として保存します\n"}},
+      {"a suffix from a key with characters no name may hold is sanitized like a title",
+       album_sql(1, "Trip", 2, std::nullopt, "0000") + album_sql(2, "Trip", 2, std::nullopt, "zz/..:?") +
+           album_sql(3, "Trip", 2, std::nullopt, "ab.. ") + member_sql(1, 101) + member_sql(2, 102) +
+           member_sql(3, 103),
+       {{"Trip", "0000"}, {"Trip_ab", "ab.. "}, {"Trip_z_..__", "zz/..:?"}},
+       {"   ⚠ 名前が重複するため『Trip』を『Trip_ab』として保存します\n",
+        "   ⚠ 名前が重複するため『Trip』を『Trip_z_..__』として保存します\n"}},
       {"a folder keeps its title against an album in the same parent",
        album_sql(10, "Family", 4000, std::nullopt, "F-1") + album_sql(11, "Kids", 2, 10, "A-2") +
            album_sql(12, "Family", 2, std::nullopt, "A-0") + member_sql(11, 101) + member_sql(12, 102),
