@@ -11,4 +11,5 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAE_WERROR=ON "${launcher[@]}" "$@" >/dev/null
-cmake --build "$build" -j2
+# AE_BUILD_TARGETS names the only targets to build, for a build folder that serves one suite.
+cmake --build "$build" -j2 ${AE_BUILD_TARGETS:+--target $AE_BUILD_TARGETS}

@@ -28,6 +28,8 @@ CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug
   -DAE_FUZZ=ON -DAE_WERROR=ON -DAE_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
+# Reports name the functions and lines of a fault, through whichever symbolizer is at hand.
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 llvm-symbolizer | head -n 1)}
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/faults/$t" "$build/logs"
