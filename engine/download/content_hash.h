@@ -51,8 +51,10 @@ class ContentHash {
 // hand does not pass for one that this program wrote.
 std::string line_check(std::string_view line);
 
-// The block size for reading whole files: large enough that the system reads ahead in long runs.
-inline constexpr std::size_t READ_BLOCK = 1048576;
+// The block size for reading whole files: the system's read-ahead window, so that each read finds
+// its data already on the way. Reads of 1 MiB waited for the disk themselves and were slower than
+// cat from a cold page cache.
+inline constexpr std::size_t READ_BLOCK = 131072;
 
 // Feeds the first `length` bytes of `path` into `hash`. Raises std::system_error when the file
 // cannot be read and std::runtime_error when it is shorter.

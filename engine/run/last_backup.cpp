@@ -1,6 +1,7 @@
 #include "engine/run/last_backup.h"
 
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -70,7 +71,16 @@ void save_last_backup(const fs::path& cache, const LastBackup& backup) {
                     {"media", backup.names.media},
                     {"nodate", backup.names.nodate},
                     {"types", std::move(types)}};
-  platform::write_atomically(file_of(cache), doc.dump(1, ' ', false, Json::error_handler_t::replace));
+  const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace);
+  // A backup like the one before leaves the file as it was, so that a backup that finds nothing
+  // to do changes nothing in the cache.
+  const fs::path file = file_of(cache);
+  std::error_code ec;
+  if (fs::is_regular_file(platform::symlink_status(file, ec))) {
+    std::ifstream in(platform::long_path(file), std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == text) return;
+  }
+  platform::write_atomically(file, text);
 }
 
 std::optional<LastBackup> load_last_backup(const fs::path& cache) {

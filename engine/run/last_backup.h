@@ -35,7 +35,8 @@ struct LastBackup {
 // The record of a backup with these options that read `database`, in the current language.
 LastBackup last_backup_of(const RunOptions& options, const std::filesystem::path& database);
 
-// Written in one atomic step. Raises on write failures.
+// Written in one atomic step, and only when it differs from what the file holds. Raises on write
+// failures.
 void save_last_backup(const std::filesystem::path& cache, const LastBackup& backup);
 
 // None when there is none, or it is no object of the shape save_last_backup writes.

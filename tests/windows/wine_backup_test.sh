@@ -21,10 +21,13 @@ run_win --out "$(windows_path "$work/win_out")" --lang en || status=$?
 # - text files end their lines with CR LF;
 # - album paths join their segments with "\" (in the reports, and in the state file, where JSON
 #   writes each one doubled). Album names themselves never hold "\": it is sanitized away.
+# The record of what the last backup read names the database copy by its path, which is each
+# build's own: only its presence is compared.
 shape_of() {
   local root=$1
   files_of "$root" | while read -r inode size rel; do
     case $rel in
+      */_last_backup.json) echo "$rel" ;;
       *.txt) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\|/|g' | sha1sum | cut -c1-12)" ;;
       _album_state.json) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\\\|/|g' | sha1sum | cut -c1-12)" ;;
       *) echo "$rel $size" ;;
