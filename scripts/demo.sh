@@ -7,7 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+# Only the three programs the demo runs, so the backup shows sooner; scripts/test.sh builds the rest.
+AE_BUILD_TARGETS="album_export devsim samplelib" "$root/scripts/build.sh" "$root/build"
 bin="$root/build"
 sample="$bin/demo/sample_phone"
 backup="$bin/demo/backup"
