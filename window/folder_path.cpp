@@ -75,4 +75,11 @@ std::string normalize_folder(std::string_view path, PathStyle style) {
   return out;
 }
 
+bool is_full_path(std::string_view path, PathStyle style) {
+  const Rooted rooted = split_root(path, style);
+  if (style == PathStyle::posix) return rooted.root == "/";
+  if (rooted.root.starts_with("\\\\")) return rooted.root.find('\\', 2) != std::string::npos;  // server and share
+  return rooted.root.size() == 3 && rooted.root[1] == ':';
+}
+
 }  // namespace ae::gui

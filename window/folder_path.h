@@ -19,4 +19,9 @@ inline constexpr PathStyle NATIVE_PATH_STYLE = PathStyle::posix;
 // or "/". No separator is left at the end except the root's own.
 std::string normalize_folder(std::string_view path, PathStyle style = NATIVE_PATH_STYLE);
 
+// Whether a typed folder names one place wherever the program was started: a drive with its root
+// ("C:\...") or a network share ("\\server\share...") on Windows, "/..." elsewhere. "C:photos"
+// and "photos" would land under whatever folder the program happens to be working in.
+bool is_full_path(std::string_view path, PathStyle style = NATIVE_PATH_STYLE);
+
 }  // namespace ae::gui
