@@ -23,14 +23,14 @@ class Interruptions : public BackupRunTest {
     return wait_until([&] { return condition() || !p.running(); }, 60s) && condition();
   }
   // Files under a final name in the cache have their full size and bytes; no scratch file of the
-  // engine stands in an album folder.
+  // engine stands in an album folder. Beside the cache's DCIM folder lie the engine's own records.
   void expect_no_half_written_files() {
     for (const auto& e : fs::recursive_directory_iterator(out_)) {
       if (!e.is_regular_file()) continue;
       const std::string name = e.path().filename().string();
       const fs::path rel = fs::relative(e.path(), cache_);
       if (!rel.empty() && *rel.begin() != "..") {
-        if (name.ends_with(".part") || name.ends_with(".size")) continue;
+        if (*rel.begin() != "DCIM" || name.ends_with(".part") || name.ends_with(".size")) continue;
         EXPECT_EQ(read_file(e.path()), read_file(phone_ / rel)) << rel;
         continue;
       }
