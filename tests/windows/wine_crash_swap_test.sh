@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# album_export.exe under Wine, ended hard after every file-system change of a backup that follows
-# an exchange of two album names on the phone: after each cut one more run ends with the tree of
-# an uninterrupted run (the same names, sizes and groups of names that share one file), the photos
+# album_export.exe under Wine, ended hard after file-system changes spread over a backup that
+# follows an exchange of two album names on the phone (every change is the Linux suite's part; a
+# program start under Wine costs seconds): after each cut one more run ends with the tree of an
+# uninterrupted run (the same names, sizes and groups of names that share one file), the photos
 # of the two albums unmixed, and no staging folder or journal left.
 # usage: wine_crash_swap_test.sh <album_export.exe> <Linux build folder>
 exe=$1
@@ -42,14 +43,21 @@ grep -q "renamed/moved: 家族旅行 → 🐶 Dogs 🐾" "$work/win.out" || fail
 shape_of "$work/reference" >"$work/reference.shape"
 dogs_before=$(cd "$work/start/🐶 Dogs 🐾" && ls | sort | sha1sum)
 
-# Every k until the run makes fewer than k changes and ends by itself; the hook ends it with 9.
-k=0
-while :; do
-  k=$((k + 1))
-  [ $k -le 300 ] || fail "more than 300 changes"
+# The number of changes n: the hook ends a run after change k (exit status 9) only when k <= n.
+ended_after() { local s=0; backup_into "$work/cut" "$1" || s=$?; [ $s -eq 9 ]; }
+low=0 high=32
+while ended_after $high; do low=$high high=$((high * 2)); [ $high -le 1024 ] || fail "more than 1024 changes"; done
+while [ $((high - low)) -gt 1 ]; do
+  mid=$(((low + high) / 2))
+  if ended_after $mid; then low=$mid; else high=$mid; fi
+done
+n=$low
+[ $n -gt 5 ] || fail "only $n changes: the hook saw too little"
+
+cuts=$(for i in 0 1 2 3 4 5 6 7; do echo $((1 + i * n / 8)); done; echo "$n")
+for k in $(echo "$cuts" | sort -nu); do
   status=0
   backup_into "$work/cut" "$k" || status=$?
-  [ $status -ne 0 ] || break
   [ $status -eq 9 ] || fail "cut after change $k: exited with $status instead of being ended: $(cat "$work/win.err")"
   status=0
   run_win --out "$(windows_path "$work/cut")" --lang en || status=$?
@@ -59,6 +67,4 @@ while :; do
   [ "$(cd "$work/cut/家族旅行" && ls | sort | sha1sum)" = "$dogs_before" ] || fail "cut at change $k: the albums are mixed"
   [ ! -e "$work/cut/_rename_tmp" ] && [ ! -e "$work/cut/_rename_journal.json" ] || fail "cut at change $k: staging left"
 done
-n=$((k - 1))
-[ $n -gt 5 ] || fail "only $n changes: the hook saw too little"
-echo "album_export.exe ended after each of $n changes of a backup that follows an exchange of two album names, and the next run ended as an uninterrupted one"
+echo "album_export.exe ended after changes $(echo $cuts) of $n of a backup that follows an exchange of two album names, and the next run ended as an uninterrupted one"
