@@ -64,7 +64,12 @@ TEST_F(RunOptionsTest, SkippedDownloadStillReleasesThePhoneAndALocalDatabaseNeed
   EXPECT_NE(r.out.find("[3/4] Download skipped(--db)\n[4/4] Organizing into album folders → "), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("📱"), std::string::npos);
-  EXPECT_EQ(snapshot(out_), tree) << tree_difference(tree, snapshot(out_));
+  // Only the record of what the backup read its names from follows the other database.
+  auto after = snapshot(out_);
+  EXPECT_EQ(after.erase("_cache_DCIM/_last_backup.json"), 1u);
+  auto expected = tree;
+  expected.erase("_cache_DCIM/_last_backup.json");
+  EXPECT_EQ(after, expected) << tree_difference(expected, after);
 }
 
 TEST_F(RunOptionsTest, MediaTypesNoneAListAndAll) {
