@@ -682,6 +682,10 @@ void App::_do_run() {
     _tell(S("need_dest"));
     return;
   }
+  if (!is_full_path(utf8_of(out))) {
+    _tell(qtext(fill(text_in("dest_not_full", st_.lang), {{"{path}", utf8_of(out)}})));
+    return;
+  }
   if (!st_.options.skip_pull && !_ask_yes_no(S("confirm_run"))) return;
   st_.settings["out"] = utf8_of(out);
   _save_settings();

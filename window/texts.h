@@ -92,6 +92,9 @@ inline constexpr TextEntry STR[] = {
     // Dialogs and notices.
     {"busy", "処理中です。終わるまでお待ちください。", "Still working. Please wait until it finishes."},
     {"need_dest", "保存先フォルダを選んでください。", "Please choose a destination folder."},
+    {"dest_not_full",
+     "保存先は、ドライブから始まる完全な場所（例: D:\\iPhoneバックアップ）で入力するか、「フォルダを選ぶ」で選んでください。\n\n入力された保存先: {path}",
+     "Please type the destination as a full location starting with its drive (e.g. D:\\iPhone Backup), or use \"Choose folder…\".\n\nYou typed: {path}"},
     {"confirm_run",
      "写真の実体をすべてダウンロードします。\n数十〜数百GB・数時間かかることがあります。\n\n・PCがスリープしない設定にする\n・iPhoneはロックせず、つないだままにする\n\n開始しますか？",
      "This downloads all photo files.\nIt can take hours and tens to hundreds of GB.\n\n• Prevent the PC from sleeping\n• Keep the iPhone unlocked and connected\n\nStart now?"},

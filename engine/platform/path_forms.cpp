@@ -8,6 +8,7 @@
 
 #include "engine/frame/unicode.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 
 #ifdef _WIN32
@@ -56,7 +57,34 @@ std::vector<fs::path> segments(const fs::path& p) {
 
 }  // namespace
 
+#ifdef _WIN32
+namespace {
+
+// "\\server\share\..." (not the "\\?\" and "\\.\" forms).
+bool is_share(const fs::path& p) {
+  const std::wstring& s = p.native();
+  const auto sep = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return s.size() > 2 && sep(s[0]) && sep(s[1]) && !sep(s[2]) &&
+         !((s[2] == L'?' || s[2] == L'.') && (s.size() == 3 || sep(s[3])));
+}
+
+// A share path folded as the long form folds it, without its prefix.
+fs::path share_form(const fs::path& p) {
+  std::wstring s = long_path_form(p.native(), L"");
+  s.replace(0, 8, L"\\\\");  // "\\?\UNC\" becomes "\\"
+  if (s.ends_with(L'\\')) s.pop_back();
+  return fs::path(s);
+}
+
+}  // namespace
+#endif
+
 fs::path absolute_form(const fs::path& p) {
+#ifdef _WIN32
+  // This library's std::filesystem takes "\\server\share\x" for "\server\share\x" on the
+  // working drive, which would put a backup meant for a network share on the local disk.
+  if (is_share(p)) return share_form(p);
+#endif
   fs::path abs = (p.empty() ? fs::current_path() : fs::absolute(p)).lexically_normal();
   if (!abs.has_filename() && abs.has_relative_path()) abs = abs.parent_path();
   return abs;

@@ -12,11 +12,37 @@
 namespace ae {
 namespace fs = std::filesystem;
 
+namespace {
+
+// Windows drops a dot or a space at the end of a name everywhere but in the long form this program
+// writes through, so a folder made so could be opened by no other program; the user's own folder
+// names are refused instead, before anything is made.
+void require_windows_names(const fs::path& folder) {
+#ifdef _WIN32
+  for (const fs::path& part : folder.relative_path()) {
+    const std::wstring& name = part.native();
+    if (name.empty() || name == L"." || name == L"..") continue;
+    if (name.back() != L'.' && name.back() != L' ') continue;
+    const std::string shown = platform::utf8(folder);
+    throw RunAborted(t("❌ 保存先のフォルダ名が「.」か空白で終わっています: " + shown +
+                           "\n   Windows ではこの名前のフォルダを開けません。名前の最後の「.」や空白を取って、もう一度実行してください。何も作っていません。",
+                       "❌ A folder name in the destination ends with a dot or a space: " + shown +
+                           "\n   Windows cannot open a folder so named. Remove the dot or space at the end of the name and run again. Nothing was created."));
+  }
+#else
+  (void)folder;
+#endif
+}
+
+}  // namespace
+
 BackupFolders backup_folders(const RunOptions& options) {
   BackupFolders f;
   f.out = platform::absolute_form(platform::from_utf8(options.out.value()));
   f.cache = options.cache ? platform::absolute_form(platform::from_utf8(*options.cache))
                           : f.out / platform::from_utf8(CACHE_DIR);
+  require_windows_names(f.out);
+  require_windows_names(f.cache);
   return f;
 }
 

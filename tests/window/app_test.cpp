@@ -307,7 +307,13 @@ class AppTest : public QObject, AppFixture {
     QCOMPARE(told, QString("保存先フォルダを選んでください。"));
     QVERIFY(started.empty());
 
-    QTest::keyClicks(child<QLineEdit>("out_entry"), "  D:\\backup  ");
+    // A full path of the system's own form; the spaces around it are the user's slip.
+#ifdef _WIN32
+    const std::string folder = "D:\\backup";
+#else
+    const std::string folder = "/media/backup";
+#endif
+    QTest::keyClicks(child<QLineEdit>("out_entry"), QString::fromStdString("  " + folder + "  "));
     test::when_dialog_opens([](QDialog* d) { d->findChild<QPushButton*>("dialog_button_1")->click(); });  // no
     click("b_run");
     QVERIFY(started.empty());
@@ -316,7 +322,7 @@ class AppTest : public QObject, AppFixture {
     test::when_dialog_opens([](QDialog* d) { d->findChild<QPushButton*>("dialog_button_0")->click(); });  // yes
     click("b_run");
     QCOMPARE(started, std::vector<int>{3});
-    QCOMPARE(read_settings(settings_path())["out"].get<std::string>(), std::string("D:\\backup"));
+    QCOMPARE(read_settings(settings_path())["out"].get<std::string>(), folder);
 
     // Skipping the download asks nothing.
     child<QCheckBox>("opt_skip")->setChecked(true);

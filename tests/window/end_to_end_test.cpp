@@ -163,8 +163,10 @@ class EndToEndTest : public QObject, AppFixture {
     const fs::path cli_out = program_->dir() / "backup";
     const auto cli = program_->run({"--out", cli_out.string(), "--lang", "ja"});
     QVERIFY2(cli.status == 0, qPrintable(QString::fromStdString(cli.err + cli.out)));
-    const test::Tree made = test::snapshot(out);
-    const test::Tree expected = test::snapshot(cli_out);
+    test::Tree made = test::snapshot(out);
+    test::Tree expected = test::snapshot(cli_out);
+    // The record of what the last backup read names each program's own database copy.
+    for (test::Tree* tree : {&made, &expected}) QVERIFY(tree->erase("_cache_DCIM/_last_backup.json") == 1);
     QVERIFY(std::ranges::any_of(expected, [](const auto& file) { return !file.second.link_group.empty(); }));
     QVERIFY2(made == expected, test::tree_difference(expected, made).c_str());
   }

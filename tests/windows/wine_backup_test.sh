@@ -16,26 +16,6 @@ status=0
 run_win --out "$(windows_path "$work/win_out")" --lang en || status=$?
 [ $status -eq 0 ] || fail "album_export.exe --out exited with $status: $(cat "$work/win.out" "$work/win.err")"
 
-# The shape of a backup: every file with its size, then every group of names that share one file.
-# Text files are compared by their text, since Windows' rules change their bytes in two ways:
-# - text files end their lines with CR LF;
-# - album paths join their segments with "\" (in the reports, and in the state file, where JSON
-#   writes each one doubled). Album names themselves never hold "\": it is sanitized away.
-# The record of what the last backup read names the database copy by its path, which is each
-# build's own: only its presence is compared.
-shape_of() {
-  local root=$1
-  files_of "$root" | while read -r inode size rel; do
-    case $rel in
-      */_last_backup.json) echo "$rel" ;;
-      *.txt) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\|/|g' | sha1sum | cut -c1-12)" ;;
-      _album_state.json) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\\\|/|g' | sha1sum | cut -c1-12)" ;;
-      *) echo "$rel $size" ;;
-    esac
-  done
-  files_of "$root" | awk '{ names[$1] = names[$1] (names[$1] == "" ? "" : " = ") $3; count[$1]++ }
-                          END { for (i in names) if (count[i] > 1) print "linked: " names[i] }' | sort
-}
 shape_of "$work/linux_out" >"$work/linux.shape"
 shape_of "$work/win_out" >"$work/win.shape"
 diff -u "$work/linux.shape" "$work/win.shape" || fail "the Windows backup differs from the Linux one"

@@ -17,10 +17,10 @@ fail() { echo "$*"; exit 1; }
 # make_phone <folder> <samplelib options...>
 make_phone() { "$linux_build/tools/samplelib/samplelib" --out "$1" "${@:2}" >/dev/null; }
 
-# serve_phone <folder>: devsim on a free loopback port; the device library of both programs is
-# pointed at it.
+# serve_phone <folder> [devsim options...]: devsim on a free loopback port; the device library of
+# both programs is pointed at it.
 serve_phone() {
-  "$linux_build/tools/devsim/devsim" --root "$1" --tcp 127.0.0.1:0 >"$work/devsim.log" 2>&1 &
+  "$linux_build/tools/devsim/devsim" --root "$1" --tcp 127.0.0.1:0 "${@:2}" >"$work/devsim.log" 2>&1 &
   devsim_pid=$!
   local address=
   for _ in $(seq 200); do
@@ -47,3 +47,24 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Every file below a folder with its size and identity, one per line: "inode size relative/path".
 files_of() { (cd "$1" && find . -type f -printf '%i %s %P\n' | sort -k3); }
+
+# The shape of a backup: every file with its size, then every group of names that share one file.
+# Text files are compared by their text, since Windows' rules change their bytes in two ways:
+# - text files end their lines with CR LF;
+# - album paths join their segments with "\" (in the reports, and in the state file, where JSON
+#   writes each one doubled). Album names themselves never hold "\": it is sanitized away.
+# The record of what the last backup read names the database copy by its path, which is each
+# build's own: only its presence is compared.
+shape_of() {
+  local root=$1
+  files_of "$root" | while read -r inode size rel; do
+    case $rel in
+      */_last_backup.json) echo "$rel" ;;
+      *.txt) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\|/|g' | sha1sum | cut -c1-12)" ;;
+      _album_state.json) echo "$rel text $(tr -d '\r' <"$root/$rel" | sed 's|\\\\|/|g' | sha1sum | cut -c1-12)" ;;
+      *) echo "$rel $size" ;;
+    esac
+  done
+  files_of "$root" | awk '{ names[$1] = names[$1] (names[$1] == "" ? "" : " = ") $3; count[$1]++ }
+                          END { for (i in names) if (count[i] > 1) print "linked: " names[i] }' | sort
+}
