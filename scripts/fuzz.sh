@@ -40,6 +40,6 @@ for t in "${targets[@]}"; do
     echo "fuzz: $t found a fault, see $build/logs/$t.log and $build/faults/$t/"
     status=1
   fi
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$build/logs/$t.log" || true
+  grep -E '^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$build/logs/$t.log" || true
 done
 exit $status
