@@ -65,10 +65,11 @@ TEST_F(BadInput, NamesOutsideDcimNeverLeadOutOfTheOutputFolder) {
 TEST_F(BadInput, ADamagedStateFileLosesNoFolder) {
   start_phone(small_phone());
   ASSERT_EQ(backup().status, 0);
-  // The photos in every folder (the files at the top are reports and the state, written anew).
+  // The photos in every folder (the files at the top are reports and the state, and those beside
+  // the cache's DCIM folder the engine's own records, all written anew).
   std::set<std::pair<dev_t, ino_t>> before;
   for (const auto& e : fs::directory_iterator(out_))
-    if (e.is_directory()) before.merge(files_below(e.path()));
+    if (e.is_directory()) before.merge(files_below(e.path() == cache_ ? cache_ / "DCIM" : e.path()));
   std::string trip = "Trip";
   for (const std::string damage : {"{\"albums\": [1, 2", "\xEF\xBB\xBF{}", "[]", "{\"albums\": {\"x\": \"../..\"}}"}) {
     SCOPED_TRACE(damage);
