@@ -49,9 +49,12 @@ TEST_F(CheckHardlink, LeftoversOfAProbeThatWasCutOffAreRemoved) {
   fs::create_hard_link(cache / probe, out / (probe + ".link"));
   write_file(cache / (".iab_linktest_" + std::string(id.rbegin(), id.rend())), "");  // cut off before writing
   // Names and contents the probe never makes stay.
-  const std::set<std::string> kept_in_cache = {".iab_linktest_0123456789ABCDEF0123456789ABCDEF",
-                                               ".iab_linktest_0123456789abcdef0123456789abcde", probe + ".link",
-                                               ".iab_linktest_ffffffffffffffffffffffffffffffff"};
+  std::set<std::string> kept_in_cache = {".iab_linktest_0123456789abcdef0123456789abcde", probe + ".link",
+                                         ".iab_linktest_ffffffffffffffffffffffffffffffff"};
+#ifndef _WIN32
+  // Upper-case digits only where names differing in case are two files.
+  kept_in_cache.insert(".iab_linktest_0123456789ABCDEF0123456789ABCDEF");
+#endif
   for (const std::string& name : kept_in_cache)
     write_file(cache / name, name.ends_with("ffff") ? "tests" : "test");
   fs::create_directories(out / (".iab_linktest_" + std::string(32, 'e') + ".link"));

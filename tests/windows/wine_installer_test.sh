@@ -14,7 +14,7 @@ setup=$1
 linux_build=$2
 source "$(dirname "$0")/wine_session.sh"
 wine=/usr/lib/wine/wine64
-version=$(sed -n 's/.*VERSION = "\([^"]*\)".*/\1/p' "$(dirname "$0")/../../window/texts.h")
+version=$(sed -n 's/^#define AE_PRODUCT_VERSION_TEXT "\([^"]*\)".*/\1/p' "$(dirname "$0")/../../engine/run/version.rc.h")
 zip=$(dirname "$setup")/album_export-win64.zip
 [ -f "$setup" ] || fail "no installer at $setup (scripts/windows.sh builds it)"
 [ -f "$zip" ] || fail "no $zip beside the installer"
