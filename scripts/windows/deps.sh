@@ -25,12 +25,16 @@ listed_sums() {  # the SHA256SUMS lines of our tarballs, sorted
 key=$( { listed_sums; cat "$here"/patches/*.patch "$0"; } | sha256sum | cut -c1-16)
 cache=${AE_WIN_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/album_export/win64-deps}
 prefix=$cache/$key
+mkdir -p "$cache"
+# One build at a time: a second caller (the test command starts one early, in the background) waits
+# for the first and then finds its result.
+exec 9>"$cache/$key.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
 
-mkdir -p "$cache"
 work=$(mktemp -d "$cache/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage=$work/prefix
@@ -71,8 +75,9 @@ ssl_dir="C:/Program Files/Common Files/SSL"
 ssl_dirs=("OPENSSLDIR=$ssl_dir" "ENGINESDIR=$ssl_dir/engines-3" "MODULESDIR=$ssl_dir/ossl-modules")
 ./Configure mingw64 no-shared no-tests no-module --prefix="$stage" --libdir=lib \
   CC=$CC AR=$AR RANLIB=$RANLIB RC=$host-windres
-make -j$jobs build_sw "${ssl_dirs[@]}"
-make install_sw "${ssl_dirs[@]}"
+# The libraries and their headers only: the openssl program is not needed.
+make -j$jobs build_libs "${ssl_dirs[@]}"
+make install_dev "${ssl_dirs[@]}"
 grep -q "OPENSSLDIR: \"$ssl_dir\"" <(strings "$stage/lib/libcrypto.a")
 
 say "libplist"

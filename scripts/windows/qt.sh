@@ -4,7 +4,9 @@
 # as the host tools. Only what the window and its tests use: Core, Gui, Widgets, Test, the Windows
 # platform plugin (and the offscreen one for tests) and the Windows styles. The result lives in a
 # cache folder outside the clone, keyed by the tarball's checksum, the patches and this recipe, so
-# only the first run pays for it (about 25 minutes on two cores). Prints the prefix on stdout.
+# only the first run pays for it (about 45 minutes on two cores). No ccache: the finished Qt is
+# cached whole, and its thousand objects would only push the program's own out of ccache. Prints
+# the prefix on stdout.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tarballs=$(cd "${1:?usage: qt.sh <third_party folder>}" && pwd)
@@ -52,8 +54,6 @@ set(CMAKE_CXX_COMPILER $host-g++-posix)
 set(CMAKE_RC_COMPILER $host-windres)
 EOF
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 features_off=(network sql dbus printsupport concurrent xml opengl vulkan tabletevent jpeg gif direct2d1_1
               system_zlib system_pcre2 system_png system_freetype system_harfbuzz system_doubleconversion)
 # direct2d stays on: in 6.4 turning it off also drops the DirectWrite font engine.
@@ -66,13 +66,13 @@ say "configuring"
 cmake -S . -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$stage" \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DINPUT_opengl=no "${feature_flags[@]}" "${launcher[@]}"
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DINPUT_opengl=no "${feature_flags[@]}"
 # A tarball without wintab and iaccessible2 (Debian removes them) builds only with tablet events off.
 grep -q '^QT_FEATURE_tabletevent:INTERNAL=OFF' "$work/build/CMakeCache.txt"
 
 say "building (about 1,000 steps; the count follows)"
 ninja -C "$work/build" -j2 | tee -a "$log" \
-  | awk '/^\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2), n, "/"); s = int(n[1] * 10 / n[2]); if (s != last) { last = s; print "qt: " n[1] "/" n[2]; fflush() } }' >&3
+  | awk '/^\[[0-9]+\/[0-9]+\]/ { gsub(/[][]/, "", $1); split($1, n, "/"); s = int(n[1] * 10 / n[2]); if (s != last) { last = s; print "qt: " n[1] "/" n[2]; fflush() } }' >&3
 say "installing"
 ninja -C "$work/build" install
 
