@@ -10,6 +10,7 @@
 #include "engine/run/album_review.h"
 #include "engine/run/backup_folders.h"
 #include "engine/run/download_phase.h"
+#include "engine/run/full_disk.h"
 #include "engine/run/last_backup.h"
 #include "engine/run/organize_phase.h"
 #include "engine/run/run_locks.h"
@@ -67,12 +68,14 @@ void run(const RunOptions& options) {
                         "\nStopping here because of --list. Run again with --out to back up."));
     return;
   }
-  prepare_backup_folders(*folders, options, downloads(options));
-  const std::size_t failed = download_phase(options, session, *folders, review);
-  release_phone(options, session);
-  organize_phase(options, *folders, review, failed, owner_of(session));
-  // What the names were placed from, so that a verify can find them again without the phone.
-  save_last_backup(folders->cache, last_backup_of(options, db_path));
+  out_of_space_ends_run(folders->out, [&] {
+    prepare_backup_folders(*folders, options, downloads(options));
+    const std::size_t failed = download_phase(options, session, *folders, review);
+    release_phone(options, session);
+    organize_phase(options, *folders, review, failed, owner_of(session));
+    // What the names were placed from, so that a verify can find them again without the phone.
+    save_last_backup(folders->cache, last_backup_of(options, db_path));
+  });
 }
 
 }  // namespace ae
