@@ -29,6 +29,10 @@ struct RunOptions {
   bool gui = false;    // set by the window
   bool verify = false;  // re-read the backup in `out` and compare it with its records; no phone
   std::optional<std::string> udid;  // the phone to back up; absent: the first one attached
+  // With `out`: list and plan as a backup would, print what it would change, change nothing under
+  // the output folder or the cache (the database copy in the application data folder may be
+  // refreshed).
+  bool dry_run = false;
 };
 
 // Runs one job. Reports only through the channels; ends by returning or by raising Cancelled,

@@ -91,21 +91,32 @@ std::optional<std::string> journal_text(const fs::path& file) {
   return in.bad() ? std::string() : content;
 }
 
-}  // namespace
-
-std::optional<MovePlan> load_move_journal(const fs::path& out) {
-  const fs::path file = journal_path(out);
-  const auto content = journal_text(file);
-  if (!content) return std::nullopt;
+// The plan that a journal's text holds, or nothing when the text is damaged.
+std::optional<MovePlan> parsed_plan(const std::string& content) {
   try {
     const Json::parser_callback_t depth_limit = [](int depth, Json::parse_event_t, Json&) {
       if (depth > MAX_JOURNAL_DEPTH) throw Damaged{};
       return true;
     };
-    return plan_from(Json::parse(*content, depth_limit));
+    return plan_from(Json::parse(content, depth_limit));
   } catch (const Json::exception&) {
   } catch (const Damaged&) {
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MovePlan> peek_move_journal(const fs::path& out) {
+  const auto content = journal_text(journal_path(out));
+  return content ? parsed_plan(*content) : std::nullopt;
+}
+
+std::optional<MovePlan> load_move_journal(const fs::path& out) {
+  const fs::path file = journal_path(out);
+  const auto content = journal_text(file);
+  if (!content) return std::nullopt;
+  if (auto plan = parsed_plan(*content)) return plan;
   log(t("   ⚠ 読めない移動の記録を使わずに取り除きました: ", "   ⚠ removed a journal of folder moves that could not be read: ") +
       std::string(MOVE_JOURNAL));
   // Only a file under the journal's name goes; anything else stays for the user to look at.

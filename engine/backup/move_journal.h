@@ -37,6 +37,10 @@ struct MovePlan {
 // this program wrote (edited, or not a regular file) is reported, renamed aside and not used.
 std::optional<MovePlan> load_move_journal(const std::filesystem::path& out);
 
+// The journal's plan as load_move_journal would give it, for a dry run: a damaged journal is
+// neither reported nor removed, and gives nothing.
+std::optional<MovePlan> peek_move_journal(const std::filesystem::path& out);
+
 // Writes the plan as it stands, replacing the journal whole (see whole_file.h).
 void save_move_journal(const std::filesystem::path& out, const MovePlan& plan);
 

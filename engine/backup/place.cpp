@@ -31,14 +31,15 @@ struct FreeName {
 
 // The first of the placed name and its collision names that is free (a dangling link counts as
 // free) or already shows the file.
-std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src, const platform::FileId& src_id,
-                                  const std::string& placed_name, std::string_view tag) {
+std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src,
+                                  const std::optional<platform::FileId>& src_id, const std::string& placed_name,
+                                  std::string_view tag) {
   for (int i = 0; i <= COLLISION_NAMES; ++i) {
     fs::path candidate = folder / platform::from_utf8(i == 0 ? placed_name : collision_name(placed_name, tag, i));
     std::error_code ec;
     const std::optional<platform::FileId> id = platform::file_id(candidate, ec);
     if (!id && !ec) return FreeName{std::move(candidate), false};
-    if (id && (*id == src_id || placed_copy(candidate, src))) return FreeName{std::move(candidate), true};
+    if (id && src_id && (*id == *src_id || placed_copy(candidate, src))) return FreeName{std::move(candidate), true};
   }
   return std::nullopt;
 }
@@ -46,22 +47,28 @@ std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src, c
 }  // namespace
 
 std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std::string_view tag,
-                              std::string_view prefix, TargetFolders& folders) {
+                              std::string_view prefix, TargetFolders& folders, PlacementPlan* plan) {
   const std::optional<fs::path> folder = folders.open(dst_dir);
   if (!folder) return std::nullopt;
   std::error_code ec;
   const std::optional<platform::FileId> src_id = platform::file_id(src, ec);
-  if (!src_id) {
+  // A dry run also places the files that the download would bring; no name can show those yet.
+  if (!src_id && (ec || !plan)) {
     if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     throw fs::filesystem_error("cannot read the cached file", src, ec);
   }
   const fs::path base = src.filename();
-  if (!prefix.empty()) retire_undated_name(*folder / base, *src_id);
+  if (!prefix.empty() && !plan) retire_undated_name(*folder / base, *src_id);
   const std::string placed_name = std::string(prefix) + platform::utf8(base);
   for (;;) {
-    std::optional<FreeName> name = find_name(*folder, src, *src_id, placed_name, tag);
+    std::optional<FreeName> name = find_name(*folder, src, src_id, placed_name, tag);
     if (!name) return std::nullopt;
-    if (name->already || link_or_copy(src, name->path) == PutOutcome::placed) return std::move(name->path);
+    if (name->already) return std::move(name->path);
+    if (plan) {
+      ++plan->new_names;
+      return std::move(name->path);
+    }
+    if (link_or_copy(src, name->path) == PutOutcome::placed) return std::move(name->path);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/backup/run_mode.h"
 #include "engine/backup/target_folders.h"
 
 namespace ae {
@@ -24,7 +25,10 @@ std::optional<std::filesystem::path> place(const std::filesystem::path& src, con
                                            const std::optional<std::filesystem::path>& out_root = std::nullopt);
 
 // The same, with the folder verdicts kept in `folders` (for a caller that places many files).
+// With a `plan` (a dry run) nothing is linked, copied or removed: `src` may be a file that the
+// download would bring, the name that would be created is counted in the plan and returned.
 std::optional<std::filesystem::path> place(const std::filesystem::path& src, const std::filesystem::path& dst_dir,
-                                           std::string_view tag, std::string_view prefix, TargetFolders& folders);
+                                           std::string_view tag, std::string_view prefix, TargetFolders& folders,
+                                           PlacementPlan* plan = nullptr);
 
 }  // namespace ae

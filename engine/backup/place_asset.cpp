@@ -13,14 +13,21 @@ namespace ae {
 namespace fs = std::filesystem;
 
 Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const CaptureDates* dates, bool date_prefix,
-                     PlacedSet* placed)
-    : cache_(std::move(cache)), dates_(dates), date_prefix_(date_prefix), placed_(placed), folders_(std::move(out_root)) {}
+                     PlacedSet* placed, PlacementPlan* plan)
+    : cache_(std::move(cache)),
+      dates_(dates),
+      date_prefix_(date_prefix),
+      placed_(placed),
+      plan_(plan),
+      folders_(std::move(out_root), plan ? RunMode::dry_run : RunMode::backup) {}
 
 std::optional<fs::path> Placement::cached(std::string_view rel) {
   std::optional<fs::path> src = cache_.path(rel);
+  if (!src) return std::nullopt;
   std::error_code ec;
-  if (!src || !fs::exists(platform::status(*src, ec))) return std::nullopt;
-  return src;
+  if (fs::exists(platform::status(*src, ec))) return src;
+  if (plan_ && plan_->incoming.contains(std::string(rel))) return src;
+  return std::nullopt;
 }
 
 const Placement::Sources& Placement::sources(std::string_view rel, const std::optional<double>& ts) {
@@ -35,7 +42,7 @@ const Placement::Sources& Placement::sources(std::string_view rel, const std::op
     }
   }
   // Every placed name shares the cached file's times, so once a run is enough.
-  if (ts) {
+  if (ts && !plan_) {
     platform::set_file_times(*found.file, *ts);
     if (found.movie) platform::set_file_times(*found.movie, *ts);
   }
@@ -44,7 +51,7 @@ const Placement::Sources& Placement::sources(std::string_view rel, const std::op
 
 std::optional<fs::path> Placement::place_cached(const fs::path& src, const fs::path& dst_dir,
                                                 std::string_view prefix, std::string_view tag) {
-  std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_);
+  std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_, plan_);
   if (placed && placed_) placed_->insert(_pkey(*placed));
   return placed;
 }

@@ -28,6 +28,7 @@
 
 #include "engine/backup/path_guards.h"
 #include "engine/backup/placed_set.h"
+#include "engine/backup/run_mode.h"
 #include "engine/backup/target_folders.h"
 
 namespace ae {
@@ -40,8 +41,10 @@ class Placement {
   // `cache`: the cache root; `out_root`: the output root (always given by the run; without one a
   // folder is refused when any link stands above it); `dates` and `placed` may be null.
   // `date_prefix`: whether names start with the capture time (the opposite of no-date-prefix).
+  // With a `plan` (a dry run) nothing is created, linked or stamped: a file of the plan's incoming
+  // set counts as cached, and each name that would be made is counted there (see place).
   Placement(std::filesystem::path cache, std::optional<std::filesystem::path> out_root, const CaptureDates* dates,
-            bool date_prefix, PlacedSet* placed);
+            bool date_prefix, PlacedSet* placed, PlacementPlan* plan = nullptr);
 
   // Places the cached file of `rel` into `dst_dir` with its date prefix and its device folder as
   // collision tag, after setting the cached file's access and modification times to its capture
@@ -57,7 +60,8 @@ class Placement {
   bool place_asset(std::string_view rel, const std::filesystem::path& dst_dir);
 
  private:
-  // The cached file of an AssetPath, when the cache guard lets it through and it exists.
+  // The cached file of an AssetPath, when the cache guard lets it through and it exists (or, in a
+  // dry run, would be downloaded).
   std::optional<std::filesystem::path> cached(std::string_view rel);
   // The cached file of `rel` and its Live Photo movie, looked up (and their times set) on the
   // first call for `rel` and kept for the life of the Placement.
@@ -73,6 +77,7 @@ class Placement {
   const CaptureDates* dates_;
   bool date_prefix_;
   PlacedSet* placed_;
+  PlacementPlan* plan_;
   TargetFolders folders_;
   std::unordered_map<std::string, Sources> sources_;  // by AssetPath
 };

@@ -41,8 +41,8 @@ std::unordered_set<std::string> folders_holding_albums(const fs::path& out, cons
 
 class Pruner {
  public:
-  Pruner(const fs::path& out, const PlacedSet& placed, const FailedPlacements& failed)
-      : out_(out), removed_(sp("removed")), placed_(placed), failed_(failed) {}
+  Pruner(const fs::path& out, const PlacedSet& placed, const FailedPlacements& failed, RunMode mode)
+      : out_(out), removed_(sp("removed")), placed_(placed), failed_(failed), mode_(mode) {}
 
   void album_gone(const Json& recorded, const std::unordered_set<std::string>& holding_albums) {
     const auto src = recorded_album_folder(out_, recorded);
@@ -51,9 +51,11 @@ class Pruner {
     const auto rel = relative_text(*src);
     const auto dst = rel ? safe_managed_path(out_, removed_path(*rel)) : std::nullopt;
     if (!dst) return;
+    ++moved_;
+    if (mode_ == RunMode::dry_run)
+      return log(t("   🗑 アルバム消滅（退避予定） → ", "   🗑 album gone, would move → ") + removed_ + "\\" + *rel);
     _move_merge(*src, *dst);
     log(t("   🗑 アルバム消滅 → ", "   🗑 album gone → ") + removed_ + "\\" + *rel);
-    ++moved_;
   }
 
   void stray_files(const fs::path& dir) {
@@ -79,16 +81,24 @@ class Pruner {
               *rel);
           return;
         }
-        platform::create_directories(*removal);
+        if (mode_ == RunMode::backup) platform::create_directories(*removal);
+      }
+      ++moved_;
+      if (mode_ == RunMode::dry_run) {
+        const std::string name = platform::utf8(platform::from_utf8(*rel) / f.filename());
+        log(t("   🗑 退避予定: ", "   🗑 would move: ") + name + " → " + removed_ + "\\" + *rel);
+        continue;
       }
       move_without_loss(f, *removal / f.filename());
-      ++moved_;
     }
   }
 
   void log_summary() const {
     if (moved_ == 0) return;
     const std::string n = std::to_string(moved_);
+    if (mode_ == RunMode::dry_run)
+      return log(t("   🗑 " + n + " 件を " + removed_ + " に退避する予定です（削除はしません）",
+                   "   🗑 " + n + " items would be moved to " + removed_ + " (nothing deleted)"));
     log(t("   🗑 " + n + " 件を " + removed_ + " に退避しました（削除はしていません）",
           "   🗑 " + n + " items moved to " + removed_ + " (nothing deleted)"));
   }
@@ -115,6 +125,7 @@ class Pruner {
   std::string removed_;
   const PlacedSet& placed_;
   const FailedPlacements& failed_;
+  RunMode mode_;
   std::size_t moved_ = 0;
 };
 
@@ -122,12 +133,12 @@ class Pruner {
 
 std::vector<std::string> prune(const fs::path& out, const CurrentAlbums& albums, const StateRecord& prev,
                                const PlacedSet& placed, const FailedPlacements& failed,
-                               const std::vector<fs::path>& managed_dirs) {
+                               const std::vector<fs::path>& managed_dirs, RunMode mode) {
   std::unordered_set<std::string> current;
   for (const CurrentAlbum& album : albums) current.insert(album.key);
   const auto holding_albums = folders_holding_albums(out, albums);
 
-  Pruner pruner(out, placed, failed);
+  Pruner pruner(out, placed, failed, mode);
   std::vector<std::string> dropped;
   for (const auto& [key, recorded] : prev.albums.items()) {
     _check_cancel();

@@ -8,6 +8,7 @@
 #include "engine/backup/current_albums.h"
 #include "engine/backup/failed_placements.h"
 #include "engine/backup/placed_set.h"
+#include "engine/backup/run_mode.h"
 #include "engine/backup/state_file.h"
 
 namespace ae {
@@ -22,8 +23,12 @@ namespace ae {
 // removed folder. Links and subfolders are never moved. Checks the cancel flag for every album and
 // every entry it looks at and raises Cancelled: each item is then either in place or moved whole.
 // Returns the dropped keys, in the order of `prev`, for save_state.
+//
+// A dry run decides alike but moves and creates nothing: it logs every album folder and every file
+// that would move, and the count.
 std::vector<std::string> prune(const std::filesystem::path& out, const CurrentAlbums& albums, const StateRecord& prev,
                                const PlacedSet& placed, const FailedPlacements& failed,
-                               const std::vector<std::filesystem::path>& managed_dirs);
+                               const std::vector<std::filesystem::path>& managed_dirs,
+                               RunMode mode = RunMode::backup);
 
 }  // namespace ae

@@ -20,6 +20,11 @@ namespace ae {
 // completed ones are saved and the journal stays for the next run; the failure is then raised.
 void reconcile(const std::filesystem::path& out, const CurrentAlbums& albums, StateRecord& prev);
 
+// What reconcile() would do, for a dry run: the remaining moves of an unfinished journal, then the
+// moves planned now, each shown move logged as one that would be made. Nothing is moved, written
+// or removed. The result holds the moves in the order they would be made.
+MovePlan preview_reconcile(const std::filesystem::path& out, const CurrentAlbums& albums, const StateRecord& prev);
+
 // Adds the moves of the unsorted root, the removed folder, the media-type root and the media-type
 // folders from the names recorded in `prev` to the current language's names; only known special
 // names are used. The plan records the current language's names.

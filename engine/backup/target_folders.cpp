@@ -13,7 +13,8 @@
 namespace ae {
 namespace fs = std::filesystem;
 
-TargetFolders::TargetFolders(std::optional<fs::path> out_root) : out_root_(std::move(out_root)) {}
+TargetFolders::TargetFolders(std::optional<fs::path> out_root, RunMode mode)
+    : out_root_(std::move(out_root)), mode_(mode) {}
 
 TargetFolders::Verdict TargetFolders::judge(const fs::path& dst_dir) const {
   Verdict v;
@@ -41,7 +42,8 @@ std::optional<fs::path> TargetFolders::open(const fs::path& dst_dir) {
   if (fresh) {
     try {
       it->second = judge(dst_dir);
-      if (it->second.refusal == Refusal::none) platform::create_directories(it->second.folder);
+      if (it->second.refusal == Refusal::none && mode_ == RunMode::backup)
+        platform::create_directories(it->second.folder);
     } catch (...) {
       verdicts_.erase(it);  // judged again next time rather than taken as ready
       throw;

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/backup/run_mode.h"
+
 namespace ae {
 
 class TargetFolders {
@@ -13,7 +15,9 @@ class TargetFolders {
   // and it; without one, no link or junction may stand anywhere from the folder up to the top of
   // the drive. In both cases the folder itself must not be a link or junction (which also refuses
   // the root when it is one).
-  explicit TargetFolders(std::optional<std::filesystem::path> out_root = std::nullopt);
+  // A dry run judges the folders alike but creates none.
+  explicit TargetFolders(std::optional<std::filesystem::path> out_root = std::nullopt,
+                         RunMode mode = RunMode::backup);
 
   // The folder ready to take files (created with its missing parents, in absolute form), or
   // nothing once the refusal line naming `dst_dir` as passed has been logged. A folder's verdict
@@ -31,6 +35,7 @@ class TargetFolders {
   Verdict judge(const std::filesystem::path& dst_dir) const;
 
   std::optional<std::filesystem::path> out_root_;
+  RunMode mode_;
   std::unordered_map<std::filesystem::path::string_type, Verdict> verdicts_;  // by the folder as passed
 };
 

@@ -22,12 +22,6 @@ namespace {
 
 constexpr double RETRY_PAUSE = 1.0;
 
-bool complete(const fs::path& local, std::uint64_t size) {
-  std::error_code ec;
-  const auto have = platform::file_size(local, ec);
-  return !ec && have == size;
-}
-
 void make_folder(const fs::path& local) {
   const fs::path folder = local.parent_path();
   std::error_code ec;
@@ -89,9 +83,15 @@ FileDigest attempt(AfcClient& afc, const std::string& remote, const fs::path& lo
 
 }  // namespace
 
+bool is_fetched(const fs::path& local, std::uint64_t size) {
+  std::error_code ec;
+  const auto have = platform::file_size(local, ec);
+  return !ec && have == size;
+}
+
 bool download(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size, int retries,
               FileDigest* fetched) {
-  if (complete(local, size)) return false;
+  if (is_fetched(local, size)) return false;
   make_folder(local);
   for (int n = 1;; ++n) {
     try {

@@ -13,6 +13,10 @@ namespace ae {
 // Files of at least this size resume from their partial file; smaller ones start from byte 0.
 inline constexpr std::uint64_t RESUME_MIN = 20971520;
 
+// Whether `local` holds a complete copy of a phone file of the listed `size`: download() fetches
+// nothing then.
+bool is_fetched(const std::filesystem::path& local, std::uint64_t size);
+
 // Brings the phone file `remote` of the listed `size` to `local`. Returns false when `local` was
 // complete already, true when this call fetched it. A failed transfer is tried `retries` times in
 // all; a PC-side failure that retrying cannot fix ends with LocalIOError, a stop with Cancelled

@@ -82,6 +82,14 @@ std::unique_ptr<CLI::App> build_parser(RunOptions& o, CliActions& actions) {
   app->add_flag("--version", actions.version, t("バージョンを表示して終了", "Show the version and exit"));
   app->add_flag("--verify", o.verify,
                 "バックアップを読み直し、記録と照合する（--out と一緒に。iPhone不要。何も変更しない）");
+  app->add_flag("--dry-run", o.dry_run,
+                t("試しに実行する: 改名・移動するフォルダ、ダウンロードする件数と容量、新しく置く名前の数（--prune では "
+                  "_削除済み に退避するフォルダとファイル）を表示し、出力先とキャッシュは何も変更しない（--out と一緒に。"
+                  "アプリのデータフォルダにある写真データベースの控えは取り直されることがあります）",
+                  "Show what a backup would do: the folders it would rename or move, how many files it would "
+                  "download and their size, how many names it would place (with --prune, the folders and files it "
+                  "would move into _Removed); nothing in the destination or the cache changes (with --out; the copy "
+                  "of the Photos database in the application data folder may be refreshed)"));
   return app;
 }
 
@@ -106,6 +114,9 @@ int cli_main(int argc, char** argv) {
   }
   if (options.verify && (options.list || !options.out))
     return usage_error(*app, "--verify は --out と一緒に指定してください（--list とは一緒に使えません）");
+  if (options.dry_run && (options.list || options.verify || !options.out))
+    return usage_error(*app, t("--dry-run は --out と一緒に指定してください（--list・--verify とは一緒に使えません）",
+                               "--dry-run needs --out (it cannot be used with --list or --verify)"));
   if (!options.list && !options.out && !actions.list_devices)
     return usage_error(*app, "--out を指定してください（例: --out D:\\iPhoneAlbums）");
 

@@ -15,6 +15,10 @@ namespace ae {
 
 bool downloads(const RunOptions& options) { return !options.skip_pull && !options.db; }
 
+void log_skipped_download(const RunOptions& options) {
+  log(t("[3/4] ダウンロードを省略", "[3/4] Download skipped") + (options.db ? "(--db)" : "(--skip-pull)"));
+}
+
 namespace {
 
 std::size_t pull_all(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
@@ -38,7 +42,7 @@ std::size_t download_phase(const RunOptions& options, DeviceSession& session, co
   if (downloads(options))
     failed = pull_all(options, session, folders, review, record);
   else
-    log(t("[3/4] ダウンロードを省略", "[3/4] Download skipped") + (options.db ? "(--db)" : "(--skip-pull)"));
+    log_skipped_download(options);
   // Files cached before the record existed are hashed once, here, so that a verify can judge them.
   record_unhashed(folders.cache, record);
   record.save();

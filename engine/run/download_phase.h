@@ -13,6 +13,9 @@ namespace ae {
 // Whether this run downloads: it has a phone and was not told to skip the download.
 bool downloads(const RunOptions& options);
 
+// The phase-3 line of a run that does not download, naming the option that skipped it.
+void log_skipped_download(const RunOptions& options);
+
 // Lists and downloads every file of the phone's DCIM tree into the cache, or logs why the phase is
 // skipped; then brings every cached file into the cache's integrity record. Returns the number of
 // files whose download failed (0 when skipped).

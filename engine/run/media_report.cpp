@@ -57,8 +57,10 @@ void report_media_types(const AlbumIndex& index, const RunOptions& options) {
         "   Media types (compare with the counts in the iPhone \"Media Types\" screen)"));
   for (const auto key : MEDIA_TYPES) log("     🏷 " + media_name(key) + ": " + std::to_string(counts[key]));
 
-  const std::filesystem::path folder =
-      options.out ? std::filesystem::absolute(platform::from_utf8(*options.out)) : app_dir();
+  // A dry run leaves the output folder as it is.
+  const std::filesystem::path folder = options.out && !options.dry_run
+                                           ? std::filesystem::absolute(platform::from_utf8(*options.out))
+                                           : app_dir();
   platform::create_directories(folder);
   const auto file = folder / platform::from_utf8(MEDIA_DIAGNOSTICS.pick());
   _drop_link_before_write(file);

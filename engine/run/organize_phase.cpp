@@ -9,8 +9,10 @@
 #include "engine/backup/failed_placements.h"
 #include "engine/backup/place_asset.h"
 #include "engine/backup/placed_set.h"
+#include "engine/backup/planned_tree.h"
 #include "engine/backup/prune.h"
 #include "engine/backup/reconcile.h"
+#include "engine/backup/run_mode.h"
 #include "engine/backup/state_file.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
@@ -27,21 +29,30 @@ namespace fs = std::filesystem;
 constexpr std::size_t PROGRESS_EVERY = 200;
 constexpr std::size_t COUNTER_EVERY = 2000;
 
-// What the placements of one run share.
+// What the placements of one run share. A dry run places into the folders as they stand before
+// reconciliation's moves (`tree`) and only counts the names it would make (`plan`).
 struct Placing {
-  Placing(const RunOptions& options, const BackupFolders& f, const AlbumIndex& i)
-      : folders(f), index(i), placement(f.cache, f.out, &i.dates, !options.no_date_prefix, &placed) {}
+  Placing(const RunOptions& options, const BackupFolders& f, const AlbumIndex& i, PlacementPlan* plan = nullptr,
+          const PlannedTree* planned_tree = nullptr)
+      : folders(f),
+        index(i),
+        tree(planned_tree),
+        placement(f.cache, f.out, &i.dates, !options.no_date_prefix, &placed, plan) {}
 
   const BackupFolders& folders;
   const AlbumIndex& index;
+  const PlannedTree* tree;
   PlacedSet placed;
   FailedPlacements failed;  // their names are spared by the prune
   Placement placement;
   std::size_t missing = 0;
 
+  RunMode mode() const { return tree ? RunMode::dry_run : RunMode::backup; }
+  fs::path where(const fs::path& folder) const { return tree ? tree->now(folder) : folder; }
   bool place(const std::string& item, const fs::path& folder) {
-    if (placement.place_asset(item, folder)) return true;
-    failed.add(folder, item);
+    const fs::path target = where(folder);
+    if (placement.place_asset(item, target)) return true;
+    failed.add(target, item);
     return false;
   }
   std::optional<double> capture_time(const std::string& item) const {
@@ -106,30 +117,35 @@ std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_v
   std::string names;
   for (const std::string_view type : wanted) names += (names.empty() ? "" : ", ") + media_name(type);
   const std::string n = std::to_string(organized);
-  log(t("   🏷 メディアタイプ別: " + n + " 個を " + root_name + " に整理（" + names + "）",
-        "   🏷 By media type: " + n + " items organized into " + root_name + " (" + names + ")"));
+  if (p.mode() == RunMode::dry_run)
+    log(t("   🏷 メディアタイプ別: " + n + " 個を " + root_name + " に整理する予定（" + names + "）",
+          "   🏷 By media type: " + n + " items would be organized into " + root_name + " (" + names + ")"));
+  else
+    log(t("   🏷 メディアタイプ別: " + n + " 個を " + root_name + " に整理（" + names + "）",
+          "   🏷 By media type: " + n + " items organized into " + root_name + " (" + names + ")"));
   return dirs;
 }
 
 // Album folders, the unsorted and media-type folders used in this run (each in code-point
-// order), then the tree roots that an earlier layout may have filled directly.
+// order), then the tree roots that an earlier layout may have filled directly. A dry run's are
+// where those folders stand before reconciliation's moves.
 std::vector<fs::path> managed_folders(const Placing& p, const std::set<fs::path>& unsorted_dirs,
                                       const std::set<fs::path>& media_dirs) {
   std::vector<fs::path> managed;
-  for (const auto& [path, members] : p.index.albums) managed.push_back(p.folders.out / platform::from_utf8(path));
+  for (const auto& [path, members] : p.index.albums) managed.push_back(p.where(p.folders.out / platform::from_utf8(path)));
   const auto by_code_point = [](const std::set<fs::path>& dirs) {
     std::vector<fs::path> sorted(dirs.begin(), dirs.end());
     std::ranges::sort(sorted, {}, [](const fs::path& d) { return platform::utf8(d); });
     return sorted;
   };
-  std::ranges::copy(by_code_point(unsorted_dirs), std::back_inserter(managed));
-  std::ranges::copy(by_code_point(media_dirs), std::back_inserter(managed));
+  for (const auto* dirs : {&unsorted_dirs, &media_dirs})
+    for (const fs::path& d : by_code_point(*dirs)) managed.push_back(p.where(d));
   const fs::path media_root = p.folders.out / platform::from_utf8(sp("media"));
   std::vector<fs::path> legacy = {p.folders.out / platform::from_utf8(sp("unsorted")), media_root};
   for (const std::string_view type : MEDIA_TYPES) legacy.push_back(media_root / platform::from_utf8(safe(media_name(type))));
   std::error_code ec;
   for (const fs::path& d : legacy)
-    if (fs::is_directory(platform::symlink_status(d, ec))) managed.push_back(d);
+    if (fs::is_directory(platform::symlink_status(p.where(d), ec))) managed.push_back(p.where(d));
   return managed;
 }
 
@@ -149,6 +165,26 @@ void log_summary(std::size_t missing, std::size_t failed) {
   }
 }
 
+// The target folders of the unsorted and media-type placements, which the prune looks through.
+struct PlacementTargets {
+  std::set<fs::path> unsorted_dirs, media_dirs;
+};
+
+PlacementTargets place_all(Placing& p, const RunOptions& options, const ReviewResult& review) {
+  place_albums(p);
+  PlacementTargets targets;
+  targets.unsorted_dirs = place_unsorted(p, review.unsorted);
+  targets.media_dirs = place_media_types(p, wanted_media_types(options.media_types));
+  return targets;
+}
+
+std::vector<std::string> prune_if_asked(const Placing& p, const RunOptions& options, const CurrentAlbums& albums,
+                                        const StateRecord& prev, const PlacementTargets& targets) {
+  if (!options.prune) return {};
+  return prune(p.folders.out, albums, prev, p.placed, p.failed,
+               managed_folders(p, targets.unsorted_dirs, targets.media_dirs), p.mode());
+}
+
 }  // namespace
 
 void organize_phase(const RunOptions& options, const BackupFolders& folders, const ReviewResult& review,
@@ -156,22 +192,36 @@ void organize_phase(const RunOptions& options, const BackupFolders& folders, con
   const fs::path& out = folders.out;
   require_cache_folder(folders);
   log(t("[4/4] アルバム別に振り分け中 → ", "[4/4] Organizing into album folders → ") + platform::utf8(out));
-  const AlbumIndex& index = review.index;
-  const CurrentAlbums albums = current_albums(index);
+  const CurrentAlbums albums = current_albums(review.index);
   StateRecord prev = load_state(out);
   if (phone) record_phone(prev, *phone);
   reconcile(out, albums, prev);
 
-  Placing p(options, folders, index);
-  place_albums(p);
-  const auto unsorted_dirs = place_unsorted(p, review.unsorted);
-  const auto media_dirs = place_media_types(p, wanted_media_types(options.media_types));
-
-  std::vector<std::string> dropped;
-  if (options.prune) dropped = prune(out, albums, prev, p.placed, p.failed, managed_folders(p, unsorted_dirs, media_dirs));
-  save_state(out, albums, prev, dropped);
+  Placing p(options, folders, review.index);
+  const PlacementTargets targets = place_all(p, options, review);
+  save_state(out, albums, prev, prune_if_asked(p, options, albums, prev, targets));
   log(t("\n✅ 完了  → ", "\n✅ Done  → ") + platform::utf8(out));
   log_summary(p.missing, failed_downloads);
+}
+
+void preview_organize_phase(const RunOptions& options, const BackupFolders& folders, const ReviewResult& review,
+                            PlacementPlan& plan) {
+  const fs::path& out = folders.out;
+  log(t("[4/4] 振り分けの予定（試行のみ・何も変更しません） → ",
+        "[4/4] What organizing would do (dry run, nothing is changed) → ") +
+      platform::utf8(out));
+  const CurrentAlbums albums = current_albums(review.index);
+  const StateRecord prev = load_state(out);
+  const PlannedTree tree(out, preview_reconcile(out, albums, prev).moves);
+
+  Placing p(options, folders, review.index, &plan, &tree);
+  const PlacementTargets targets = place_all(p, options, review);
+  const std::string n = std::to_string(plan.new_names);
+  log(t("   新しく置く名前 " + n + " 個", "   would place " + n + " new names"));
+  prune_if_asked(p, options, albums, prev, targets);
+  log(t("\n✅ 試行のみ: 出力先とキャッシュには何も変更していません  → ",
+        "\n✅ Dry run: nothing was changed in the destination or the cache  → ") +
+      platform::utf8(out));
 }
 
 }  // namespace ae

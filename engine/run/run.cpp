@@ -10,6 +10,7 @@
 #include "engine/run/album_review.h"
 #include "engine/run/backup_folders.h"
 #include "engine/run/download_phase.h"
+#include "engine/run/dry_run.h"
 #include "engine/run/full_disk.h"
 #include "engine/run/last_backup.h"
 #include "engine/run/organize_phase.h"
@@ -53,7 +54,9 @@ void run(const RunOptions& options) {
   std::optional<BackupFolders> folders;
   if (options.out) {
     folders = backup_folders(options);
-    locks.lock(folders->out);
+    // A dry run only reads the output folder; the lock would make the folder (and on Windows a
+    // file in it).
+    if (!options.dry_run) locks.lock(folders->out);
   }
   // Closes every connection to the phone when the run ends, however it ends.
   DeviceSession session(*library);
@@ -68,6 +71,7 @@ void run(const RunOptions& options) {
                         "\nStopping here because of --list. Run again with --out to back up."));
     return;
   }
+  if (options.dry_run) return dry_run(options, session, *folders, review);
   out_of_space_ends_run(folders->out, [&] {
     prepare_backup_folders(*folders, options, downloads(options));
     const std::size_t failed = download_phase(options, session, *folders, review);

@@ -66,6 +66,7 @@ TEST_F(TwoPhones, AFolderOfAnotherPhoneIsLeftAsItIs) {
       {"in Japanese", nullptr, {"--udid", devsim().udid(1), "--lang", "ja"},
        {"❌ この出力先フォルダは別のiPhoneのバックアップです: " + std::string(MUM) + "（UDID " + devsim().udid(0) + "）",
         "   接続中のiPhone: " + std::string(KID) + "（UDID " + devsim().udid(1) + "）"}},
+      {"a dry run", nullptr, {"--udid", devsim().udid(1), "--dry-run", "--prune"}, {mum, kid}},
       {"a UDID that is no text", [](Json& doc) { doc["udid"] = 8110; }, {"--udid", devsim().udid(0), "--prune"},
        {"❌ The UDID in the backup's record file is not text: " + (out_ / "_album_state.json").string(),
         "Nothing was changed."}},

@@ -173,5 +173,49 @@ TEST_F(CommandLine, RepeatedOptionsTakeTheLastValue) {
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }
 
+// A dry run looks at a backup folder; it is no review and no verify. Each refusal comes before
+// anything is made, in the language of the run.
+TEST_F(CommandLine, DryRunRefusalsChangeNothing) {
+  const auto db = write_library(dir_ / "Photos.sqlite");
+  const fs::path out = dir_ / "out";
+  const std::string usage_ja =
+      "album_export: error: --dry-run は --out と一緒に指定してください（--list・--verify とは一緒に使えません）\n";
+  const std::string usage_en = "album_export: error: --dry-run needs --out (it cannot be used with --list or --verify)\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--dry-run"}, 2, usage_ja},
+      {{"--dry-run", "--lang", "en"}, 2, usage_en},
+      {{"--dry-run", "--list", "--db", db.string()}, 2, usage_ja},
+      {{"--dry-run", "--list", "--out", out.string(), "--lang", "en"}, 2, usage_en},
+      {{"--verify", "--dry-run", "--out", out.string()}, 2, usage_ja},
+      // Organizing without a download needs the cache, in a dry run as in a backup.
+      {{"--dry-run", "--db", db.string(), "--out", out.string(), "--lang", "en"}, 1,
+       "❌ The photo cache is not a folder that exists: " + (out / "_cache_DCIM").string() + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(CommandLine, HelpDescribesTheDryRun) {
+  for (const auto& [lang, text] : {std::pair<std::string, std::string>{"ja", "アプリのデータフォルダにある写真データベースの控えは取り直されることがあります"},
+                                   {"en", "the copy of the Photos database in the application data folder may be refreshed"}}) {
+    const auto r = run({"--help", "--lang", lang});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--dry-run"), std::string::npos);
+    EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace ae

@@ -1,0 +1,17 @@
+#pragma once
+// Whether the steps of phase 4 make their changes or, in a dry run, only say what they would do.
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+
+namespace ae {
+
+enum class RunMode { backup, dry_run };
+
+// What a dry run's placements work from and what they count instead of linking.
+struct PlacementPlan {
+  std::unordered_set<std::string> incoming;  // AssetPaths that the download would bring into the cache
+  std::size_t new_names = 0;                 // names that placement would create
+};
+
+}  // namespace ae

@@ -1,0 +1,64 @@
+#include "engine/run/dry_run.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/backup/path_guards.h"
+#include "engine/backup/run_mode.h"
+#include "engine/download/download.h"
+#include "engine/download/scan.h"
+#include "engine/download/size_text.h"
+#include "engine/frame/channels.h"
+#include "engine/frame/language.h"
+#include "engine/frame/number_text.h"
+#include "engine/platform/paths.h"
+#include "engine/run/download_phase.h"
+#include "engine/run/organize_phase.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The files of the phone's listing that the download would fetch go into `plan.incoming`.
+void plan_downloads(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+                    PlacementPlan& plan) {
+  log(t("[3/4] ダウンロードの予定を調べています（何も取得しません） → ",
+        "[3/4] Checking what would be downloaded (nothing is fetched) → ") +
+      platform::utf8(folders.cache));
+  const std::optional<fs::path> trusted_cache = options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
+  const auto remote_files = session.with_reconnect([&](AfcClient& afc) { return scan_dcim(afc, trusted_cache); });
+  CacheGuard guard(folders.cache);
+  std::uint64_t bytes = 0;
+  for (const RemoteFile& file : remote_files) {
+    const auto local = guard.path(file.path);
+    if (!local || is_fetched(*local, file.size)) continue;
+    plan.incoming.insert(file.path);
+    bytes += file.size;
+  }
+  const std::string n = std::to_string(plan.incoming.size());
+  const std::string size = with_thousands(static_cast<long long>(bytes));
+  log(t("   ダウンロード予定 " + n + " 件（" + size + " バイト、" + gib_text(bytes) + " GB）",
+        "   would download " + n + " files (" + size + " bytes, " + gib_text(bytes) + " GB)"));
+}
+
+}  // namespace
+
+void dry_run(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+             const ReviewResult& review) {
+  PlacementPlan plan;
+  if (downloads(options)) {
+    plan_downloads(options, session, folders, plan);
+  } else {
+    require_cache_folder(folders);
+    log_skipped_download(options);
+    log(t("   iPhoneのファイル一覧を読まないため、ダウンロード予定の件数はありません。キャッシュにあるファイルだけで振り分けます",
+          "   The iPhone's files are not listed, so there is no download count; only the files in the cache are "
+          "organized"));
+  }
+  release_phone(options, session);
+  preview_organize_phase(options, folders, review, plan);
+}
+
+}  // namespace ae
