@@ -1,6 +1,8 @@
 #pragma once
-// Text files the engine writes: UTF-8 without a byte-order mark, created anew or emptied, every
-// line break written as the platform's line ending.
+// Text files the engine writes: UTF-8 without a byte-order mark, created anew, every line break
+// written as the platform's line ending. The text goes to a temporary beside the file (its name
+// followed by ".tmp") and takes the file's name only once it is whole, so a full disk or a power
+// cut never leaves half a file under that name.
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -15,8 +17,10 @@ inline constexpr std::string_view LINE_END = "\n";
 
 class TextFileWriter {
  public:
-  // Raises std::system_error when the file cannot be created.
+  // Raises std::system_error when the temporary cannot be created. A link at the temporary's name
+  // is dropped first; a link at the file's name is replaced, never written through.
   explicit TextFileWriter(const std::filesystem::path& path);
+  // Removes the temporary of a writer that was not closed.
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
@@ -25,15 +29,17 @@ class TextFileWriter {
   void text(std::string_view text);
   // Writes the text followed by a line break.
   void line(std::string_view text);
-  // Flushes and closes; raises std::system_error when anything could not be written.
+  // Flushes, forces the text to the disk and puts it under the file's name; raises
+  // std::system_error when anything could not be written, the file's old content then staying.
   void close();
 
  private:
   void put(std::string_view bytes);
 
   std::filesystem::path path_;
+  std::filesystem::path temporary_;
   std::FILE* file_ = nullptr;
-  bool failed_ = false;
+  int error_ = 0;  // the number of the first write that failed
 };
 
 }  // namespace ae
