@@ -672,7 +672,10 @@ void App::_show_about() {
   _tell(S("about_body") + QStringLiteral("\n\n") + qtext(version), S("about"), QStringLiteral("ℹ"));
 }
 
-void App::_do_probe() { _start(1); }
+void App::_do_probe() {
+  checking_.reset();
+  _start(1);
+}
 
 void App::_do_list() { _start(2); }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "engine/device/device_services.h"
 #include "engine/frame/cancel.h"
@@ -19,6 +20,7 @@
 #include "window/card_texts.h"
 #include "window/device_stats.h"
 #include "window/gui.h"
+#include "window/phone_choice.h"
 #include "window/probe.h"
 #include "window/progress_texts.h"
 #include "window/theme.h"
@@ -34,7 +36,7 @@ constexpr int BAR_STEPS = 1000;
 
 void run_step(int step, const RunOptions& options, MessageQueue& queue) {
   if (step == 1) {
-    check_connection(*make_imobile_library(), options.lang, queue);
+    check_connection(*make_imobile_library(), options.lang, queue, options.udid);
   } else {
     run(options);
   }
@@ -101,7 +103,14 @@ RunOptions App::_args(bool list_only) const {
     }
   }
   o.media_types = media;
+  o.udid = _chosen_phone();
   return o;
+}
+
+std::optional<std::string> App::_chosen_phone() const {
+  const auto it = st_.settings.find(CHOSEN_PHONE);
+  if (it == st_.settings.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
 }
 
 void App::_start(int step) {
@@ -114,6 +123,7 @@ void App::_start(int step) {
   phase_started_ = run_started_;
   last_progress_.reset();
   running_step_ = step;
+  phones_to_choose_.clear();
   const int n = (step >= 1 && step <= 3) ? step : 3;
   resume_button_ = std::to_string(n) + " " + std::string(text_in(*step_key(n), st_.lang));
   _toggle_log(true);
@@ -127,7 +137,10 @@ void App::_start(int step) {
   texts.stopped_log = fill(text_in("stopped_log", st_.lang), {{"{button}", resume_button_}});
   texts.unknown_error_log = text_in("unknown_error_log", st_.lang);
   texts.open_out_on_success = step == 3;
-  worker_.start([job = job_, step, options = _args(step == 2), &queue = q_] { job(step, options, queue); },
+  RunOptions options = _args(step == 2);
+  // A check asks the phones anew unless the user has just chosen one.
+  if (step == 1) options.udid = checking_;
+  worker_.start([job = job_, step, options = std::move(options), &queue = q_] { job(step, options, queue); },
                 std::move(texts), q_);
   if (step == 3) platform::keep_awake(true);
 }
@@ -149,12 +162,57 @@ void App::_handle(const UiMessage& message) {
     _on_progress(*p);
   } else if (const auto* e = std::get_if<EventItem>(&message)) {
     _on_event(*e);
+  } else if (const auto* phones = std::get_if<PhonesItem>(&message)) {
+    _on_phones(phones->phones);
   } else if (const auto* d = std::get_if<DoneItem>(&message)) {
     worker_.finished();
     platform::keep_awake(false);
+    if (running_step_ == 1 && d->ending == JobEnding::finished && !phones_to_choose_.empty()) {
+      _choose_and_check();
+      return;
+    }
     _finish(ending_status(d->ending, label_key(running_step_.value_or(3))), d->ending == JobEnding::finished);
     if (d->open_out) _open_out();
+    if (!d->alert.empty()) {
+      QString alert = qtext(d->alert);
+      if (alert.startsWith(QStringLiteral("❌ "))) alert.remove(0, 2);  // the dialog has its own glyph
+      _tell(alert, S("other_phone_title"));
+    }
   }
+}
+
+void App::_on_phones(const std::vector<PhoneInfo>& phones) {
+  if (phones.size() >= 2) {
+    phones_to_choose_ = phones;
+    return;
+  }
+  // One phone is used whichever it is; a remembered choice that is not attached is let go aloud.
+  const auto remembered = _chosen_phone();
+  if (!remembered || phones.empty() || phones.front().udid == *remembered) return;
+  _log(qtext(fill(text_in("phone_forgotten", st_.lang), {{"{udid}", *remembered}}) + "\n"));
+  st_.settings.erase(CHOSEN_PHONE);
+  _save_settings();
+}
+
+void App::_choose_and_check() {
+  const auto phones = std::exchange(phones_to_choose_, {});
+  const auto remembered = _chosen_phone();
+  QStringList labels;
+  std::size_t preselected = 0;
+  for (std::size_t i = 0; i < phones.size(); ++i) {
+    labels << qtext(phone_line(phones[i]));
+    if (phones[i].udid == remembered) preselected = i;
+  }
+  const QString body = qtext(fill(text_in("choose_phone_body", st_.lang), {{"{n}", std::to_string(phones.size())}}));
+  const auto index = choose_phone(this, {S("choose_phone_title"), body, S("use_phone"), S("cancel")}, labels, preselected);
+  if (!index) {
+    _finish({"no_phone_chosen"}, false);
+    return;
+  }
+  checking_ = phones[*index].udid;
+  st_.settings[CHOSEN_PHONE] = *checking_;
+  _save_settings();
+  _start(1);
 }
 
 void App::_on_progress(const ProgressItem& item) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +97,8 @@ class App : public QMainWindow {
   void _finish(const Phrase& msg, bool ok);
   void _on_progress(const ProgressItem& item);
   void _on_event(const EventItem& item);
+  // The phone chosen among several in an earlier check, as the settings remember it.
+  std::optional<std::string> _chosen_phone() const;
 
  private:
   void _build();
@@ -118,6 +121,9 @@ class App : public QMainWindow {
   void _fit_to_screen();
   void _install_jobs();
   void _handle(const UiMessage& message);
+  void _on_phones(const std::vector<PhoneInfo>& phones);
+  // After a check that found several phones: asks which one to use, remembers it and checks it.
+  void _choose_and_check();
   void _show_times();
   void closeEvent(QCloseEvent* event) override;
 
@@ -135,6 +141,8 @@ class App : public QMainWindow {
   std::optional<int> running_step_;
   std::string resume_button_;
   std::optional<long long> last_total_;
+  std::vector<PhoneInfo> phones_to_choose_;  // posted by a check that found several phones
+  std::optional<std::string> checking_;      // the phone the next check is for, just chosen
 
   // Widgets of the current build; replaced by a language switch.
   QScrollArea* scroll = nullptr;

@@ -48,16 +48,24 @@ bool starts_with_mark(const std::string& message) {
   return message.starts_with("❌") || message.starts_with("⚠");
 }
 
-// The ending's log text and its kind; nothing here may throw past the worker.
-JobEnding ending(const EndTexts& texts, MessageQueue& queue) {
+void post_aborted(const RunAborted& e, MessageQueue& queue) {
+  const std::string& m = e.message();
+  queue.post(TextItem{starts_with_mark(m) ? "\n" + m + "\n" : "\n⚠ " + m + "\n"});
+}
+
+// The ending's log text, its kind and its alert; nothing here may throw past the worker.
+JobEnding ending(const EndTexts& texts, MessageQueue& queue, std::string& alert) {
   try {
     throw;
   } catch (const Cancelled&) {
     queue.post(TextItem{texts.stopped_log});
     return JobEnding::stopped;
+  } catch (const FolderOfAnotherPhone& e) {
+    post_aborted(e, queue);
+    alert = e.message();
+    return JobEnding::aborted;
   } catch (const RunAborted& e) {
-    const std::string& m = e.message();
-    queue.post(TextItem{starts_with_mark(m) ? "\n" + m + "\n" : "\n⚠ " + m + "\n"});
+    post_aborted(e, queue);
     return JobEnding::aborted;
   } catch (const LocalIOError& e) {
     queue.post(TextItem{std::string("\n💾 ") + e.what() + "\n"});
@@ -98,13 +106,14 @@ Phrase ending_status(JobEnding ending, TextKey label) {
 }
 
 void run_job(const std::function<void()>& job, const EndTexts& texts, MessageQueue& queue) {
-  DoneItem done{JobEnding::error, false};
+  DoneItem done;
   try {
     job();
-    done = {JobEnding::finished, texts.open_out_on_success};
+    done.ending = JobEnding::finished;
+    done.open_out = texts.open_out_on_success;
   } catch (...) {
     try {
-      done.ending = ending(texts, queue);
+      done.ending = ending(texts, queue, done.alert);
     } catch (...) {
       // Even a failure to post the ending's text must not lose the done item.
     }

@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
+#include "engine/device/attached_phones.h"
 #include "window/progress_texts.h"
 #include "window/texts.h"
 
@@ -29,8 +31,14 @@ enum class JobEnding { finished, stopped, local_io, lost, aborted, error };
 struct DoneItem {
   JobEnding ending = JobEnding::error;
   bool open_out = false;
+  std::string alert;  // an ending the window also shows as an error dialog: another phone's folder
 };
-using UiMessage = std::variant<TextItem, ProgressItem, EventItem, DoneItem>;
+// The phones attached when a connection check for no chosen phone began. With several, each has
+// its name and version, the window asks which one to use, and the check checked none of them.
+struct PhonesItem {
+  std::vector<PhoneInfo> phones;
+};
+using UiMessage = std::variant<TextItem, ProgressItem, EventItem, DoneItem, PhonesItem>;
 
 // Posted from any thread, drained on the window thread only.
 class MessageQueue {

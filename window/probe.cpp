@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/device/attached_phones.h"
 #include "engine/device/connection.h"
 #include "engine/device/db_fetch.h"
 #include "engine/frame/cancel.h"
@@ -55,8 +56,19 @@ bool find_database(AfcClient& afc, std::string_view lang) {
 
 }  // namespace
 
-void check_connection(DeviceLibrary& library, std::string_view lang, MessageQueue& queue) {
-  const auto lockdown = connect(library);
+void check_connection(DeviceLibrary& library, std::string_view lang, MessageQueue& queue,
+                      const std::optional<std::string>& udid) {
+  if (!udid) {
+    // Only when there are several are the phones asked who they are: one phone is checked as ever.
+    const auto udids = attached_phone_ids(library);
+    if (udids.size() >= 2) {
+      log(fill(text_in("probe_choose", lang), {{"{n}", std::to_string(udids.size())}}));
+      queue.post(PhonesItem{describe_phones(library, udids)});
+      return;
+    }
+    if (udids.size() == 1) queue.post(PhonesItem{{PhoneInfo{udids.front(), {}, {}}}});
+  }
+  const auto lockdown = connect(library, udid);
   CloseOnExit lockdown_guard(*lockdown);
   _check_cancel();
   const std::string name = lockdown->display_name();

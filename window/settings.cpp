@@ -71,6 +71,7 @@ Settings normalize_settings(Settings d) {
   if (!d.is_object()) return Settings::object();
   drop_unless(d, "lang", [](const Settings& v) { return v == "ja" || v == "en"; });
   drop_unless(d, "out", is_string);
+  drop_unless(d, CHOSEN_PHONE, [](const Settings& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); });
   normalize_options(d);
   normalize_last_backup(d);
   return d;

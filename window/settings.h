@@ -13,6 +13,8 @@ using Settings = nlohmann::ordered_json;
 // The five boolean members of "options", in the order the window writes them.
 inline constexpr std::string_view OPTION_FLAGS[] = {"date_prefix", "refresh_db", "prune", "fast_rescan",
                                                      "media_on"};
+// The member that remembers the phone chosen when several were attached: its UDID.
+inline constexpr char CHOSEN_PHONE[] = "device_udid";
 // Deeper nesting than this is taken for a damaged file: the window's own file has three levels.
 inline constexpr int MAX_SETTINGS_DEPTH = 32;
 

@@ -20,12 +20,13 @@ void require_own_folder(const std::filesystem::path& out, const PhoneOwner& phon
   if (recorded_udid == phone.udid) return;
   const std::string recorded_name =
       record.device_name && record.device_name->is_string() ? record.device_name->get<std::string>() : "?";
-  throw RunAborted(t("❌ この出力先フォルダは別のiPhoneのバックアップです: " + recorded_name + "（UDID " + recorded_udid +
-                         "）\n   接続中のiPhone: " + phone.name + "（UDID " + phone.udid +
-                         "）\n   何も変更していません。このiPhoneには別のフォルダを選んでください。",
-                     "❌ This destination folder holds the backup of another iPhone: " + recorded_name + " (UDID " +
-                         recorded_udid + ")\n   Connected iPhone: " + phone.name + " (UDID " + phone.udid +
-                         ")\n   Nothing was changed. Choose another folder for this iPhone."));
+  throw FolderOfAnotherPhone(
+      t("❌ この出力先フォルダは別のiPhoneのバックアップです: " + recorded_name + "（UDID " + recorded_udid +
+            "）\n   接続中のiPhone: " + phone.name + "（UDID " + phone.udid +
+            "）\n   何も変更していません。このiPhoneには別のフォルダを選んでください。",
+        "❌ This destination folder holds the backup of another iPhone: " + recorded_name + " (UDID " + recorded_udid +
+            ")\n   Connected iPhone: " + phone.name + " (UDID " + phone.udid +
+            ")\n   Nothing was changed. Choose another folder for this iPhone."));
 }
 
 void record_phone(StateRecord& record, const PhoneOwner& phone) {

@@ -14,8 +14,8 @@ struct PhoneOwner {
   std::string name;
 };
 
-// RunAborted, before anything is written, when the state file in `out` records another phone
-// (the message names both) or records a UDID that is not text. A folder without a state file, or
+// FolderOfAnotherPhone, before anything is written, when the state file in `out` records another
+// phone (the message names both); RunAborted when it records a UDID that is not text. A folder without a state file, or
 // whose file records no phone, is this phone's.
 void require_own_folder(const std::filesystem::path& out, const PhoneOwner& phone);
 

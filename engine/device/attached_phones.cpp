@@ -8,9 +8,7 @@
 
 namespace ae {
 
-namespace {
-
-std::vector<std::string> attached_udids_or_help(DeviceLibrary& library) {
+std::vector<std::string> attached_phone_ids(DeviceLibrary& library) {
   try {
     return library.attached_udids();
   } catch (const std::exception& e) {
@@ -18,11 +16,13 @@ std::vector<std::string> attached_udids_or_help(DeviceLibrary& library) {
   }
 }
 
-}  // namespace
-
 std::vector<PhoneInfo> attached_phones(DeviceLibrary& library) {
+  return describe_phones(library, attached_phone_ids(library));
+}
+
+std::vector<PhoneInfo> describe_phones(DeviceLibrary& library, const std::vector<std::string>& udids) {
   std::vector<PhoneInfo> phones;
-  for (const std::string& udid : attached_udids_or_help(library)) {
+  for (const std::string& udid : udids) {
     PhoneInfo phone{udid, {}, {}};
     try {
       const auto lockdown = library.create_lockdown(udid);
@@ -52,9 +52,9 @@ std::string phone_lines(const std::vector<PhoneInfo>& phones, const std::string&
 }
 
 void require_attached(DeviceLibrary& library, const std::string& udid) {
-  const auto udids = attached_udids_or_help(library);
+  const auto udids = attached_phone_ids(library);
   if (std::ranges::find(udids, udid) != udids.end()) return;
-  const auto phones = attached_phones(library);
+  const auto phones = describe_phones(library, udids);
   throw RunAborted(t("❌ UDID が " + udid + " のiPhoneは接続されていません。何も変更していません。\n   接続中のiPhone:\n",
                      "❌ No attached iPhone has the UDID " + udid + ". Nothing was changed.\n   Attached iPhones:\n") +
                    phone_lines(phones, "     "));

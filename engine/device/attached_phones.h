@@ -14,10 +14,15 @@ struct PhoneInfo {
   std::string version;  // iOS version; empty as the name
 };
 
+// The UDIDs of the attached phones, asking no phone anything. RunAborted with the connection help
+// when the mobile-device service cannot be asked.
+std::vector<std::string> attached_phone_ids(DeviceLibrary& library);
+
 // Every attached phone with its name and iOS version, asked for one after the other; a phone that
-// does not answer is listed by its UDID alone. RunAborted with the connection help when the
-// mobile-device service cannot be asked.
+// does not answer is listed by its UDID alone. RunAborted as attached_phone_ids.
 std::vector<PhoneInfo> attached_phones(DeviceLibrary& library);
+// The same for these UDIDs.
+std::vector<PhoneInfo> describe_phones(DeviceLibrary& library, const std::vector<std::string>& udids);
 
 // One line for a user: "name / iOS version / UDID", or the UDID and a note when it did not answer.
 std::string phone_line(const PhoneInfo& phone);

@@ -33,6 +33,12 @@ class RunAborted : public RunStop {
   using RunStop::RunStop;
 };
 
+// A destination folder that holds another phone's backup; the window shows it as an error dialog.
+class FolderOfAnotherPhone : public RunAborted {
+ public:
+  using RunAborted::RunAborted;
+};
+
 // The device went away and did not come back in time.
 class ConnectionLost : public std::runtime_error {
  public:

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -46,6 +49,25 @@ void install_folder_opener(const fs::path& bin, const fs::path& record) {
 }
 #endif
 
+// Closes every modal dialog that opens while it lives, and remembers that one did.
+class NoDialogExpected {
+ public:
+  NoDialogExpected() {
+    timer_.callOnTimeout([this] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        opened_ = true;
+        dialog->reject();
+      }
+    });
+    timer_.start(10);
+  }
+  bool opened() const { return opened_; }
+
+ private:
+  QTimer timer_;
+  bool opened_ = false;
+};
+
 }  // namespace
 
 class EndToEndTest : public QObject, AppFixture {
@@ -58,6 +80,32 @@ class EndToEndTest : public QObject, AppFixture {
   QString text_of(const char* label) const { return child<QLabel>(label)->text(); }
   QString look(const char* button) const { return child<QPushButton>(button)->property("look").toString(); }
   QString tone() const { return child<QLabel>("status_label")->property("tone").toString(); }
+  std::string remembered_phone() const {
+    const Settings saved = Settings::parse(test::read_file(settings_path()));
+    return saved.contains(CHOSEN_PHONE) ? saved[CHOSEN_PHONE].get<std::string>() : std::string();
+  }
+
+  // Presses step 1 with several phones attached and answers which one to use: the option `pick`
+  // clicked, or the question cancelled when it is negative. The options offered, the ticked one
+  // marked " *"; the check of the chosen phone may still run.
+  QStringList check_choosing(int pick) {
+    QStringList offered;
+    test::when_dialog_opens(
+        [&offered, pick](QDialog* d) {
+          for (int i = 0; auto* option = d->findChild<QRadioButton*>(QStringLiteral("phone_option_%1").arg(i)); ++i)
+            offered << option->text() + (option->isChecked() ? " *" : "");
+          if (pick < 0) {
+            d->findChild<QPushButton*>("phone_choice_cancel")->click();
+            return;
+          }
+          d->findChild<QRadioButton*>(QStringLiteral("phone_option_%1").arg(pick))->click();
+          d->findChild<QPushButton*>("phone_choice_use")->click();
+        },
+        0, JOB_DEADLINE_MS);
+    child<QPushButton>("b_probe")->click();
+    [[maybe_unused]] const bool asked = QTest::qWaitFor([&offered] { return !offered.isEmpty(); }, JOB_DEADLINE_MS);
+    return offered;
+  }
 #ifndef _WIN32
   // What the folder opener was asked to open so far.
   QString opened_folder() const {
@@ -169,6 +217,139 @@ class EndToEndTest : public QObject, AppFixture {
     for (test::Tree* tree : {&made, &expected}) QVERIFY(tree->erase("_cache_DCIM/_last_backup.json") == 1);
     QVERIFY(std::ranges::any_of(expected, [](const auto& file) { return !file.second.link_group.empty(); }));
     QVERIFY2(made == expected, test::tree_difference(expected, made).c_str());
+  }
+
+  // Two phones: step 1 asks which one to use, steps 2 and 3 use the choice, the next start
+  // remembers it, a folder of the other phone is refused with an error dialog, and with one phone
+  // attached nothing is asked; a remembered phone that is gone is not used.
+  void two_phones_step_one_asks_which_and_the_steps_use_it() {
+    samplelib::Options sample;
+    sample.items = 20;
+    for (const std::uint64_t seed : {1, 2}) {
+      sample.seed = seed;
+      samplelib::write_sample_phone(*dir_ / ("phone" + std::to_string(seed)), sample);
+    }
+    devsim_ = std::make_unique<test::Devsim>(std::vector{test::SimPhone(*dir_ / "phone1", {}, "Mum's iPhone", "16.7.2"),
+                                                         test::SimPhone(*dir_ / "phone2", {}, "Kid's iPhone", "17.5.1")});
+    const std::string mum = devsim_->udid(0);
+    const std::string kid = devsim_->udid(1);
+    const auto opened = [this](std::size_t phone) { return devsim_->counter("connections.opened", phone); };
+#ifndef _WIN32
+    install_folder_opener(*dir_ / "bin", *dir_ / "opened");
+#endif
+    open();
+
+    // Asked, and cancelled: no phone checked, nothing remembered.
+    const QStringList offered = {qtext("Mum's iPhone / iOS 16.7.2 / " + mum), qtext("Kid's iPhone / iOS 17.5.1 / " + kid)};
+    QCOMPARE(check_choosing(-1), QStringList({offered[0] + " *", offered[1]}));
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QVERIFY2(log().contains("📱 iPhoneが2台つながっています。使うiPhoneを選んでください。"), qPrintable(log()));
+    QCOMPARE(text_of("status_label"), QString("iPhoneが選ばれなかったので、接続の確認をやめました"));
+    QCOMPARE(text_of("dev_name"), QString("iPhone"));
+    QVERIFY(!app_->state().step_done.at(1));
+    QVERIFY(!fs::exists(settings_path()) || remembered_phone().empty());
+    for (const std::size_t phone : {0, 1}) QTRY_COMPARE(devsim_->counter("connections.closed", phone), opened(phone));
+
+    // The second phone chosen: checked, remembered.
+    QCOMPARE(check_choosing(1), QStringList({offered[0] + " *", offered[1]}));
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QCOMPARE(text_of("dev_name"), QString("Kid's iPhone"));
+    QVERIFY2(log().contains("✅ 接続できました  Kid's iPhone / iOS 17.5.1"), qPrintable(log()));
+    QCOMPARE(text_of("status_label"), QString("接続の確認が終わりました"));
+    QCOMPARE(remembered_phone(), kid);
+
+    // Steps 2 and 3 talk to the chosen phone only and back up its own files.
+    const auto mum_opened = opened(0);
+    const auto kid_opened = opened(1);
+    child<QPushButton>("b_list")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QCOMPARE(text_of("status_label"), QString("アルバムの確認が終わりました"));
+    QVERIFY(opened(1) > kid_opened);
+    const fs::path out = *dir_ / "kid_backup";
+    QTest::keyClicks(child<QLineEdit>("out_entry"), QString::fromStdString(out.string()));
+    test::when_dialog_opens([](QDialog* d) { d->findChild<QPushButton*>("dialog_button_0")->click(); });  // yes
+    child<QPushButton>("b_run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QCOMPARE(text_of("status_label"), QString("バックアップが終わりました"));
+    QCOMPARE(opened(0), mum_opened);
+    std::size_t compared = 0;
+    for (const auto& file : fs::recursive_directory_iterator(*dir_ / "phone2" / "DCIM")) {
+      if (!file.is_regular_file()) continue;
+      const fs::path cached = out / "_cache_DCIM" / fs::relative(file.path(), *dir_ / "phone2");
+      QVERIFY2(fs::exists(cached) && test::read_file(cached) == test::read_file(file.path()), qPrintable(qtext(cached.string())));
+      ++compared;
+    }
+    QVERIFY(compared > 0);
+    QCOMPARE(Settings::parse(test::read_file(out / "_album_state.json"))["udid"].get<std::string>(), kid);
+
+    // The next start: steps 2 and 3 use the remembered phone, and step 1 offers it ticked.
+    open();
+    QCOMPARE(app_->_args(false).udid.value_or(""), kid);
+    QCOMPARE(check_choosing(1), QStringList({offered[0], offered[1] + " *"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QCOMPARE(text_of("dev_name"), QString("Kid's iPhone"));
+
+    // A folder that holds the other phone's backup: an error dialog naming both, nothing written.
+    const fs::path mum_out = *dir_ / "mum_backup";
+    const std::string mum_state =
+        "{\"albums\": {}, \"special\": {}, \"udid\": \"" + mum + "\", \"device_name\": \"Mum's iPhone\"}";
+    test::write_file(mum_out / "_album_state.json", mum_state);
+    QString alert;
+    test::when_dialog_opens([&alert](QDialog* d) {
+      d->findChild<QPushButton*>("dialog_button_0")->click();  // yes, start
+      test::when_dialog_opens(
+          [&alert](QDialog* error) {
+            alert = error->windowTitle();
+            for (const auto* label : error->findChildren<QLabel*>()) alert += "\n" + label->text();
+            error->findChild<QPushButton*>("dialog_button_0")->click();
+          },
+          0, JOB_DEADLINE_MS);
+    });
+    child<QLineEdit>("out_entry")->clear();
+    QTest::keyClicks(child<QLineEdit>("out_entry"), QString::fromStdString(mum_out.string()));
+    child<QPushButton>("b_run")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running() && !alert.isEmpty(), JOB_DEADLINE_MS);
+    QVERIFY2(alert.startsWith("別のiPhoneのフォルダです\n"), qPrintable(alert));
+    QVERIFY2(alert.contains(qtext("\nこの出力先フォルダは別のiPhoneのバックアップです: Mum's iPhone（UDID " + mum + "）")),
+             qPrintable(alert));
+    QVERIFY2(alert.contains(qtext("接続中のiPhone: Kid's iPhone（UDID " + kid + "）")), qPrintable(alert));
+    QCOMPARE(text_of("status_label"), QString("中断しました。上のメッセージを確認してください"));
+    QCOMPARE(test::read_file(mum_out / "_album_state.json"), mum_state);
+    QCOMPARE(std::distance(fs::directory_iterator(mum_out), fs::directory_iterator()), std::ptrdiff_t{1});
+
+    // One phone, the remembered one: nothing asked, the choice kept.
+    devsim_->unplug(0);
+    {
+      const NoDialogExpected no_question;
+      child<QPushButton>("b_probe")->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+      QVERIFY(!no_question.opened());
+    }
+    QCOMPARE(text_of("dev_name"), QString("Kid's iPhone"));
+    QCOMPARE(remembered_phone(), kid);
+
+    // The remembered phone gone: step 2 refuses rather than use the other one; step 1 asks
+    // nothing, checks the phone there is and lets the choice go, saying so.
+    devsim_->replug(0);
+    devsim_->unplug(1);
+    child<QPushButton>("b_list")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+    QVERIFY2(log().contains(qtext("❌ UDID が " + kid + " のiPhoneは接続されていません。何も変更していません。\n   接続中のiPhone:\n" +
+                                  "     Mum's iPhone / iOS 16.7.2 / " + mum + "\n")),
+             qPrintable(log()));
+    QCOMPARE(text_of("status_label"), QString("中断しました。上のメッセージを確認してください"));
+    {
+      const NoDialogExpected no_question;
+      child<QPushButton>("b_probe")->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), JOB_DEADLINE_MS);
+      QVERIFY(!no_question.opened());
+    }
+    QCOMPARE(text_of("dev_name"), QString("Mum's iPhone"));
+    QVERIFY2(log().contains(qtext("📱 前回選んだiPhone（UDID " + kid +
+                                  "）はつながっていないので、つながっている1台を使います。\n✅ 接続できました  Mum's iPhone")),
+             qPrintable(log()));
+    QCOMPARE(remembered_phone(), std::string());
+    QVERIFY(!app_->_args(false).udid);
   }
 };
 

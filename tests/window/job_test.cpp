@@ -32,7 +32,7 @@ std::string ending_name(JobEnding ending) {
   return "error";
 }
 
-// What a drain handed over, as short texts: "t:..." "p:<done>" "e:<kind>" "d:<ending>".
+// What a drain handed over, as short texts: "t:..." "p:<done>" "e:<kind>" "d:<ending>[+open][!alert]".
 std::vector<std::string> drained(MessageQueue& q, std::chrono::milliseconds budget = 1000ms) {
   std::vector<std::string> seen;
   q.drain(
@@ -41,7 +41,8 @@ std::vector<std::string> drained(MessageQueue& q, std::chrono::milliseconds budg
         if (const auto* p = std::get_if<ProgressItem>(&m)) seen.push_back("p:" + std::to_string(p->done));
         if (const auto* e = std::get_if<EventItem>(&m)) seen.push_back("e:" + e->kind);
         if (const auto* d = std::get_if<DoneItem>(&m)) {
-          seen.push_back("d:" + ending_name(d->ending) + (d->open_out ? "+open" : ""));
+          seen.push_back("d:" + ending_name(d->ending) + (d->open_out ? "+open" : "") +
+                         (d->alert.empty() ? "" : "!" + d->alert));
         }
       },
       budget);
@@ -58,7 +59,7 @@ TEST(MessageQueue, KeepsOrderAndKeepsOnlyTheLastOfConsecutiveProgress) {
   q.post(progress(3));
   q.post(EventItem{"counts", "{}", {}});
   q.post(progress(4));
-  q.post(DoneItem{JobEnding::finished, false});
+  q.post(DoneItem{JobEnding::finished, false, {}});
   EXPECT_EQ(drained(q), (std::vector<std::string>{"t:a", "p:3", "e:counts", "p:4", "d:finished"}));
   EXPECT_TRUE(drained(q).empty());
 }
@@ -118,6 +119,8 @@ TEST(RunJob, EachEndingPostsItsTextAndDoneLast) {
       {"aborted marked", [] { throw RunAborted("❌ no phone"); }, {"t:\n❌ no phone\n", "d:aborted"}},
       {"aborted warned", [] { throw RunAborted("⚠ old iOS"); }, {"t:\n⚠ old iOS\n", "d:aborted"}},
       {"aborted plain", [] { throw RunAborted("no folder"); }, {"t:\n⚠ no folder\n", "d:aborted"}},
+      {"another phone's folder", [] { throw FolderOfAnotherPhone("❌ Kid's folder"); },
+       {"t:\n❌ Kid's folder\n", "d:aborted!❌ Kid's folder"}},
   };
   MessageQueue q;
   install_channels(q);
