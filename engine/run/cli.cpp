@@ -81,7 +81,8 @@ std::unique_ptr<CLI::App> build_parser(RunOptions& o, CliActions& actions) {
                   "List the attached iPhones (name, iOS version, UDID) and exit"));
   app->add_flag("--version", actions.version, t("バージョンを表示して終了", "Show the version and exit"));
   app->add_flag("--verify", o.verify,
-                "バックアップを読み直し、記録と照合する（--out と一緒に。iPhone不要。何も変更しない）");
+                t("バックアップを読み直し、記録と照合する（--out と一緒に。iPhone不要。何も変更しない）",
+                  "Re-read the backup and compare it with its records (with --out; no iPhone needed; changes nothing)"));
   app->add_flag("--dry-run", o.dry_run,
                 t("試しに実行する: 改名・移動するフォルダ、ダウンロードする件数と容量、新しく置く名前の数（--prune では "
                   "_削除済み に退避するフォルダとファイル）を表示し、出力先とキャッシュは何も変更しない（--out と一緒に。"

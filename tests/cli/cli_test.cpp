@@ -104,11 +104,13 @@ TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
 TEST_F(CommandLine, HelpShowsTheTextsOfTheChosenLanguage) {
   const std::vector<std::string> japanese = {
       "出力先フォルダ（例: D:\\iPhoneAlbums）", "写真の実体置き場（省略時 出力先\\_cache_DCIM）※出力先と同じドライブに",
-      "このヘルプを表示して終了", "バックアップするiPhoneのUDID（複数つないでいる時。--list-devices で確認）"};
+      "このヘルプを表示して終了", "バックアップするiPhoneのUDID（複数つないでいる時。--list-devices で確認）",
+      "バックアップを読み直し、記録と照合する（--out と一緒に。iPhone不要。何も変更しない）"};
   const std::vector<std::string> english = {
       "Destination folder (e.g. D:\\iPhoneAlbums)", "Show this help and exit",
       "UDID of the iPhone to back up (when several are attached; see --list-devices)",
-      "List the attached iPhones (name, iOS version, UDID) and exit", "Show the version and exit"};
+      "List the attached iPhones (name, iOS version, UDID) and exit", "Show the version and exit",
+      "Re-read the backup and compare it with its records (with --out; no iPhone needed; changes nothing)"};
   const struct {
     std::vector<std::string> args;
     bool in_english;
