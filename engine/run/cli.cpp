@@ -114,7 +114,8 @@ int cli_main(int argc, char** argv) {
     return 0;
   }
   if (options.verify && (options.list || !options.out))
-    return usage_error(*app, "--verify は --out と一緒に指定してください（--list とは一緒に使えません）");
+    return usage_error(*app, t("--verify は --out と一緒に指定してください（--list とは一緒に使えません）",
+                               "--verify needs --out (it cannot be used with --list)"));
   if (options.dry_run && (options.list || options.verify || !options.out))
     return usage_error(*app, t("--dry-run は --out と一緒に指定してください（--list・--verify とは一緒に使えません）",
                                "--dry-run needs --out (it cannot be used with --list or --verify)"));

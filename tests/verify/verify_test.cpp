@@ -4,6 +4,9 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/download/integrity_record.h"
 #include "tests/backup_run/backup_fixture.h"
@@ -177,8 +180,14 @@ TEST_F(Verify, BadInputGetsAClearMessageAndChangesNothing) {
   }
   EXPECT_TRUE(fs::is_empty(dir_ / "empty"));
   EXPECT_FALSE(fs::exists(dir_ / "absent"));
-  EXPECT_EQ(program_.run({"--verify"}).status, 2);
-  EXPECT_EQ(program_.run({"--verify", "--list", "--out", out_.string()}).status, 2);
+  // A usage error, in the run's language.
+  for (const auto& [args, text] :
+       {std::pair<std::vector<std::string>, std::string>{{"--verify"}, "--verify は --out と一緒に指定してください"},
+        {{"--verify", "--list", "--out", out_.string(), "--lang", "en"}, "--verify needs --out (it cannot be used with --list)"}}) {
+    const auto r = program_.run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+  }
   EXPECT_EQ(verify().status, 0);
 }
 
