@@ -165,6 +165,14 @@ shoot_windows() {
   start_wine
   register_fonts
   reg_add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+  # The window asks for Windows' own UI fonts, which Wine lacks: stand-ins with the same coverage,
+  # so that every character resolves in the family list as on Windows. Without them a marker
+  # such as ▸ or ✅ next to kanji came out as a box, next to kana as a glyph.
+  local family
+  for family in "Segoe UI" "Yu Gothic UI" "Meiryo UI"; do
+    reg_add 'HKCU\Software\Wine\Fonts\Replacements' /v "$family" /t REG_SZ /d "Noto Sans CJK JP"
+  done
+  reg_add 'HKCU\Software\Wine\Fonts\Replacements' /v "Segoe UI Symbol" /t REG_SZ /d "Symbola"
   "$wine" "$shots_exe" -platform windows:fontengine=freetype "Z:$out" "$@"
   stop_wine
   stop_screen

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/backup/whole_file.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/platform/atomic_write.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
@@ -136,7 +136,7 @@ void save_move_journal(const fs::path& out, const MovePlan& plan) {
   doc["done"] = plan.done;
   doc["arrivals"] = std::move(arrivals);
   doc["special"] = plan.special;
-  replace_whole_file(journal_path(out), doc.dump(1, ' ', false, Json::error_handler_t::replace));
+  platform::write_atomically(journal_path(out), doc.dump(1, ' ', false, Json::error_handler_t::replace));
 }
 
 void remove_move_journal(const fs::path& out) {

@@ -41,7 +41,7 @@ std::optional<MovePlan> load_move_journal(const std::filesystem::path& out);
 // neither reported nor removed, and gives nothing.
 std::optional<MovePlan> peek_move_journal(const std::filesystem::path& out);
 
-// Writes the plan as it stands, replacing the journal whole (see whole_file.h).
+// Writes the plan as it stands, replacing the journal whole (see engine/platform/atomic_write.h).
 void save_move_journal(const std::filesystem::path& out, const MovePlan& plan);
 
 // Removes the journal once its moves are done and recorded in the state file, and a temporary of

@@ -7,14 +7,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine/backup/whole_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/text_file.h"
+#include "engine/platform/atomic_write.h"
 #include "engine/platform/file_system.h"
-#include "engine/platform/link_guards.h"
-#include "engine/platform/local_file.h"
 #include "engine/platform/long_path.h"
-#include "engine/platform/rename_over.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -119,7 +116,7 @@ void write_state(const fs::path& out, const Json& albums, const Json& special, c
   if (phone.device_name) doc["device_name"] = *phone.device_name;
   const std::string text = with_line_ends(doc.dump(1, ' ', false, Json::error_handler_t::replace));
 
-  replace_whole_file(out / STATE_FILE, text);
+  platform::write_atomically(out / STATE_FILE, text);
 }
 
 }  // namespace
