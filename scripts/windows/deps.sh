@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tarballs=$(cd "${1:?usage: deps.sh <third_party folder>}" && pwd)
 host=x86_64-w64-mingw32
-jobs=2
+jobs=${AE_JOBS:-2}  # compile jobs
 
 tarball_names=(sqlite3_3.40.1.orig.tar.xz openssl_3.0.20.orig.tar.gz libplist_2.2.0.orig.tar.bz2
                libusbmuxd-2.0.2.tar.gz libimobiledevice-1.3.0.tar.gz)

@@ -4,9 +4,9 @@
 # as the host tools. Only what the window and its tests use: Core, Gui, Widgets, Test, the Windows
 # platform plugin (and the offscreen one for tests) and the Windows styles. The result lives in a
 # cache folder outside the clone, keyed by the tarball's checksum, the patches and this recipe, so
-# only the first run pays for it (about 45 minutes on two cores). No ccache: the finished Qt is
-# cached whole, and its thousand objects would only push the program's own out of ccache. Prints
-# the prefix on stdout.
+# only the first run pays for it (about half an hour on two cores). No ccache: the finished Qt is
+# cached whole, and its objects would only push the program's own out of ccache. AE_JOBS sets the
+# number of compile jobs (2 by default). Prints the prefix on stdout.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tarballs=$(cd "${1:?usage: qt.sh <third_party folder>}" && pwd)
@@ -55,7 +55,13 @@ set(CMAKE_RC_COMPILER $host-windres)
 EOF
 
 features_off=(network sql dbus printsupport concurrent xml opengl vulkan tabletevent jpeg gif direct2d1_1
-              system_zlib system_pcre2 system_png system_freetype system_harfbuzz system_doubleconversion)
+              system_zlib system_pcre2 system_png system_freetype system_harfbuzz system_doubleconversion
+              # Widgets and text features the window never shows: each is compile time paid for nothing.
+              graphicsview graphicseffect mdiarea calendarwidget datetimeedit dial lcdnumber fontdialog
+              colordialog wizard undocommand undogroup undostack undoview dockwidget toolbox splashscreen
+              keysequenceedit syntaxhighlighter textbrowser columnview gestures scroller pdf textodfwriter
+              textmarkdownreader textmarkdownwriter islamiccivilcalendar jalalicalendar sharedmemory
+              systemsemaphore)
 # direct2d stays on: in 6.4 turning it off also drops the DirectWrite font engine.
 features_on=(testlib png freetype harfbuzz direct2d style_windows style_fusion style_windowsvista)
 feature_flags=()
@@ -63,15 +69,19 @@ for f in "${features_off[@]}"; do feature_flags+=("-DFEATURE_$f=OFF"); done
 for f in "${features_on[@]}"; do feature_flags+=("-DFEATURE_$f=ON"); done
 
 say "configuring"
+# -O2 for every object, as Debian builds its packages: Qt would otherwise compile Core and Gui at
+# -O3, which costs build time and buys a window that waits on the phone nothing.
 cmake -S . -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$stage" \
+  -DCMAKE_BUILD_TYPE=Release -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON \
+  "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$stage" \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DINPUT_opengl=no "${feature_flags[@]}"
 # A tarball without wintab and iaccessible2 (Debian removes them) builds only with tablet events off.
 grep -q '^QT_FEATURE_tabletevent:INTERNAL=OFF' "$work/build/CMakeCache.txt"
 
 say "building (about 1,000 steps; the count follows)"
-ninja -C "$work/build" -j2 | tee -a "$log" \
+ninja -C "$work/build" -j"${AE_JOBS:-2}" | tee -a "$log" \
   | awk '/^\[[0-9]+\/[0-9]+\]/ { gsub(/[][]/, "", $1); split($1, n, "/"); s = int(n[1] * 10 / n[2]); if (s != last) { last = s; print "qt: " n[1] "/" n[2]; fflush() } }' >&3
 say "installing"
 ninja -C "$work/build" install
