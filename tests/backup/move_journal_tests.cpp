@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,50 @@ TEST_F(MoveJournal, ARunCutOffAfterAnyMoveIsFinishedByTheNext) {
         EXPECT_EQ(load_state(out).albums.dump(), c.saved_albums);
         EXPECT_EQ(load_state(out).special, special_names_json());
       }
+    }
+  }
+}
+
+// The moves a log shows as made (`made`) or as planned by a dry run, each as "from → to".
+std::vector<std::string> logged_moves(const std::string& log, bool made) {
+  const std::vector<std::string> prefixes =
+      made ? std::vector<std::string>{"   📝 renamed/moved: ", "   📝 Renamed folder: "}
+           : std::vector<std::string>{"   📝 would rename/move: ", "   📝 would rename folder: "};
+  std::vector<std::string> moves;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);)
+    for (const std::string& prefix : prefixes)
+      if (line.starts_with(prefix)) moves.push_back(line.substr(prefix.size()));
+  return moves;
+}
+
+TEST_F(MoveJournal, ADryRunAfterACutOffRunShowsTheMovesTheNextRunMakes) {
+  for (const Case& c : CASES) {
+    std::size_t planned = 0;
+    for (std::size_t cut = 0; cut == 0 || cut < planned; ++cut) {
+      SCOPED_TRACE(std::string(c.name) + ", cut after move " + std::to_string(cut));
+      TempDir dir;
+      const fs::path out = dir / "out";
+      make_tree(out, c.before);
+      write_file(out / STATE_FILE, c.state);
+      MovePlan plan = plan_for(out, c.albums);
+      planned = plan.moves.size();
+      ASSERT_GT(planned, 0u);
+      plan.done = cut;
+      save_move_journal(out, plan);
+      for (std::size_t i = 0; i < cut; ++i)
+        _move_merge(out / platform::from_utf8(plan.moves[i].from), out / platform::from_utf8(plan.moves[i].to));
+
+      std::vector<std::string> previewed;
+      {
+        ChannelCapture channels;
+        preview_reconcile(out, c.albums, load_state(out));
+        previewed = logged_moves(channels.text(), false);
+      }
+      ChannelCapture channels;
+      StateRecord prev = load_state(out);
+      reconcile(out, c.albums, prev);
+      EXPECT_EQ(previewed, logged_moves(channels.text(), true));
     }
   }
 }
