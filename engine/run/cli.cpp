@@ -120,7 +120,8 @@ int cli_main(int argc, char** argv) {
     return usage_error(*app, t("--dry-run は --out と一緒に指定してください（--list・--verify とは一緒に使えません）",
                                "--dry-run needs --out (it cannot be used with --list or --verify)"));
   if (!options.list && !options.out && !actions.list_devices)
-    return usage_error(*app, "--out を指定してください（例: --out D:\\iPhoneAlbums）");
+    return usage_error(*app, t("--out を指定してください（例: --out D:\\iPhoneAlbums）",
+                               "--out is needed (e.g. --out D:\\iPhoneAlbums)"));
 
   clear_cancel();
   try {

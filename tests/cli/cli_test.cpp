@@ -87,7 +87,7 @@ TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
     std::string message;
   } cases[] = {
       {{}, "album_export: error: --out を指定してください（例: --out D:\\iPhoneAlbums）\n"},
-      {{"--lang", "en"}, "album_export: error: --out を指定してください（例: --out D:\\iPhoneAlbums）\n"},
+      {{"--lang", "en"}, "album_export: error: --out is needed (e.g. --out D:\\iPhoneAlbums)\n"},
       {{"--bogus"}, "album_export: error: "},
       {{"--list", "--db"}, "album_export: error: "},
   };
