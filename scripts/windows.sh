@@ -24,9 +24,12 @@ if command -v ccache >/dev/null; then
   # Paths are hashed relative to the clone, so a fresh clone elsewhere reuses the cached objects.
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
+# Ninja (Qt's build needs it anyway), unless the folder was configured before with another generator.
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
 # -O2, as Debian builds its packages: -O3's extra inlining costs build time and buys a program that
 # waits on the phone and the disk nothing.
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DAE_WIN_DEPS="$deps" -DAE_WIN_QT="$qt" \
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DAE_WIN_DEPS="$deps" -DAE_WIN_QT="$qt" \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DAE_WERROR=ON -DAE_LINUX_BUILD="$linux_build" "${launcher[@]}" >/dev/null
 
 # One Wine server for the whole run (the build's test discovery starts the programs too); a wine
