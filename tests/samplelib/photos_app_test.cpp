@@ -50,6 +50,8 @@ TEST(PhotosApp, EditsShowInTheAlbumIndexLikeOnThePhone) {
        [](PhotosApp& p) { p.move_album("家族旅行", p.create_folder("旅行", "2024")); }, "家族旅行",
        path({"旅行", "2024", "家族旅行"})},
       {"delete", [](PhotosApp& p) { p.delete_album("家族旅行"); }, "家族旅行", ""},
+      {"rename the enclosing folder", [](PhotosApp& p) { p.rename_folder("Family", "Familie"); },
+       path({"Family", "Kids"}), path({"Familie", "Kids"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,6 +84,31 @@ TEST(PhotosApp, TakingAPhotoOutOfAnAlbumKeepsItInTheLibrary) {
   EXPECT_TRUE(after.all_files.contains(members.front()));
   EXPECT_THROW(PhotosApp(phone.root).remove_from_album("旅行/ヨーロッパ/2023/パリ 🗼", members.front()),
                std::runtime_error);
+}
+
+TEST(PhotosApp, ANewAlbumHoldsThePhotosAddedToIt) {
+  Phone phone;
+  PhotosApp app(phone.root);
+  const std::vector<std::string> items = app.library_items();
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(app.create_album("旅行", "New"), "旅行/New");
+  app.add_to_album("旅行/New", items[1]);
+  app.add_to_album("旅行/New", items[0]);
+  EXPECT_THROW(app.add_to_album("旅行/New", items[0]), std::runtime_error);
+  const ae::AlbumIndex after = phone.read();
+  std::vector<std::string> read = *after.albums.find(path({"旅行", "New"}));
+  std::ranges::sort(read);
+  EXPECT_EQ(read, (std::vector<std::string>{items[0], items[1]}));
+
+  const auto listed = app.contents();
+  const auto entry = std::ranges::find(listed, "旅行/New", &PhotosApp::Entry::path);
+  ASSERT_NE(entry, listed.end());
+  EXPECT_FALSE(entry->folder);
+  EXPECT_EQ(entry->members, (std::vector<std::string>{items[1], items[0]}));
+  const auto folder = std::ranges::find(listed, "旅行", &PhotosApp::Entry::path);
+  ASSERT_NE(folder, listed.end());
+  EXPECT_TRUE(folder->folder);
+  EXPECT_LT(folder, entry);  // parents first
 }
 
 TEST(PhotosApp, NamesThatMatchNoAlbumOrSeveralAreRefused) {

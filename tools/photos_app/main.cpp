@@ -22,6 +22,15 @@ int main(int argc, char** argv) {
   auto* take_out = app.add_subcommand("take-out", "Take a photo out of an album");
   take_out->add_option("album", album)->required();
   take_out->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* add = app.add_subcommand("add", "Put a photo into an album");
+  add->add_option("album", album)->required();
+  add->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* new_album = app.add_subcommand("new-album", "Create an empty album in a folder (\"\" for the top level)");
+  new_album->add_option("folder", folder)->required();
+  new_album->add_option("title", title)->required();
+  auto* rename_folder = app.add_subcommand("rename-folder", "Give a folder a new title");
+  rename_folder->add_option("folder", folder)->required();
+  rename_folder->add_option("title", title)->required();
   auto* new_folder = app.add_subcommand("new-folder", "Create a folder inside another (\"\" for the top level)");
   new_folder->add_option("parent", folder)->required();
   new_folder->add_option("title", title)->required();
@@ -36,6 +45,9 @@ int main(int argc, char** argv) {
     if (move->parsed()) photos.move_album(album, folder);
     if (remove->parsed()) photos.delete_album(album);
     if (take_out->parsed()) photos.remove_from_album(album, asset);
+    if (add->parsed()) photos.add_to_album(album, asset);
+    if (new_album->parsed()) std::cout << photos.create_album(folder, title) << "\n";
+    if (rename_folder->parsed()) photos.rename_folder(folder, title);
     if (new_folder->parsed()) std::cout << photos.create_folder(folder, title) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "photos_app: " << e.what() << "\n";

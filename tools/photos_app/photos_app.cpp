@@ -116,33 +116,108 @@ void PhotosApp::delete_album(std::string_view album) {
       .run(pk);
 }
 
-void PhotosApp::remove_from_album(std::string_view album, std::string_view asset_path) {
-  const std::int64_t pk = find(album, false);
+std::string PhotosApp::album_column() {
+  const std::string table = join_table();
+  return "Z_" + table.substr(2, table.size() - 8) + "ALBUMS";  // Z_<n>ASSETS
+}
+
+std::int64_t PhotosApp::find_asset(std::string_view asset_path) {
   const auto slash = asset_path.rfind('/');
   if (slash == std::string_view::npos) throw std::runtime_error(std::string(asset_path) + ": not a DCIM path");
-  const std::int64_t asset =
-      single(Query(db_, "SELECT Z_PK FROM ZASSET WHERE ZDIRECTORY = ? AND ZFILENAME = ?")
-                 .bind(1, asset_path.substr(0, slash))
-                 .bind(2, asset_path.substr(slash + 1))
-                 .ints(),
-             asset_path);
-  const std::string table = join_table();
-  const std::string number = table.substr(2, table.size() - 8);  // Z_<n>ASSETS
-  const std::string album_column = "Z_" + number + "ALBUMS";
-  const std::string sql = "DELETE FROM " + table + " WHERE " + album_column + " = ? AND " + join_asset_column() + " = ?";
+  return single(Query(db_, "SELECT Z_PK FROM ZASSET WHERE ZDIRECTORY = ? AND ZFILENAME = ?")
+                    .bind(1, asset_path.substr(0, slash))
+                    .bind(2, asset_path.substr(slash + 1))
+                    .ints(),
+                asset_path);
+}
+
+void PhotosApp::remove_from_album(std::string_view album, std::string_view asset_path) {
+  const std::int64_t pk = find(album, false);
+  const std::int64_t asset = find_asset(asset_path);
+  const std::string sql =
+      "DELETE FROM " + join_table() + " WHERE " + album_column() + " = ? AND " + join_asset_column() + " = ?";
   Statement(db_, sql).run(pk, asset);
   if (sqlite3_changes(db_.get()) != 1) throw std::runtime_error(std::string(asset_path) + ": not in " + std::string(album));
 }
 
-std::string PhotosApp::create_folder(std::string_view parent, const std::string& title) {
+void PhotosApp::add_to_album(std::string_view album, std::string_view asset_path) {
+  const std::int64_t pk = find(album, false);
+  const std::int64_t asset = find_asset(asset_path);
+  const std::string table = join_table(), album_col = album_column();
+  const std::int64_t already =
+      Query(db_, "SELECT COUNT(*) FROM " + table + " WHERE " + album_col + " = ? AND " + join_asset_column() + " = ?")
+          .bind(1, pk)
+          .bind(2, asset)
+          .ints()
+          .front();
+  if (already != 0) throw std::runtime_error(std::string(asset_path) + ": already in " + std::string(album));
+  // The app keeps an album's order in steps of 1024, so that a photo can go between two others.
+  const std::int64_t last =
+      Query(db_, "SELECT COALESCE(MAX(" + join_order_column() + "), 0) FROM " + table + " WHERE " + album_col + " = ?")
+          .bind(1, pk)
+          .ints()
+          .front();
+  Statement(db_, "INSERT INTO " + table + " (" + album_col + ", " + join_asset_column() + ", " + join_order_column() +
+                     ") VALUES (?,?,?)")
+      .run(pk, asset, last + 1024);
+}
+
+std::string PhotosApp::insert_album(std::string_view parent, const std::string& title, int kind,
+                                    const std::string& uuid_prefix) {
   const std::int64_t parent_pk = parent.empty() ? root_folder() : find(parent, true);
   const std::int64_t pk = Query(db_, "SELECT COALESCE(MAX(Z_PK), 0) + 1 FROM ZGENERICALBUM").ints().front();
   const std::int64_t entity = Query(db_, "SELECT Z_ENT FROM ZGENERICALBUM WHERE Z_PK = ?").bind(1, parent_pk).ints().front();
   Statement(db_,
             "INSERT INTO ZGENERICALBUM (Z_PK, Z_ENT, Z_OPT, ZKIND, ZTRASHEDSTATE, ZCACHEDCOUNT, ZPARENTFOLDER, "
             "ZCREATIONDATE, ZTITLE, ZUUID) VALUES (?,?,1,?,0,0,?,0,?,?)")
-      .run(pk, entity, KIND_FOLDER, parent_pk, title, "FOLDER-" + std::to_string(pk));
+      .run(pk, entity, kind, parent_pk, title, uuid_prefix + std::to_string(pk));
   return parent.empty() ? title : std::string(parent) + "/" + title;
+}
+
+std::string PhotosApp::create_folder(std::string_view parent, const std::string& title) {
+  return insert_album(parent, title, KIND_FOLDER, "FOLDER-");
+}
+
+std::string PhotosApp::create_album(std::string_view folder, const std::string& title) {
+  return insert_album(folder, title, KIND_USER_ALBUM, "ALBUM-");
+}
+
+void PhotosApp::rename_folder(std::string_view folder, const std::string& new_title) {
+  const std::int64_t pk = find(folder, true);
+  Statement(db_, "UPDATE ZGENERICALBUM SET ZTITLE = ? WHERE Z_PK = ?").run(new_title, pk);
+}
+
+std::vector<PhotosApp::Entry> PhotosApp::contents() {
+  std::vector<Entry> out;
+  Query children(db_,
+                 "SELECT Z_PK FROM ZGENERICALBUM WHERE ZPARENTFOLDER = ? AND ZTRASHEDSTATE = 0 AND ZTITLE IS NOT NULL "
+                 "AND ZKIND IN (?, ?) ORDER BY Z_PK");
+  Query title(db_, "SELECT ZTITLE FROM ZGENERICALBUM WHERE Z_PK = ?");
+  Query kind(db_, "SELECT ZKIND FROM ZGENERICALBUM WHERE Z_PK = ?");
+  Query members(db_, "SELECT a.ZDIRECTORY || '/' || a.ZFILENAME FROM " + join_table() + " j JOIN ZASSET a ON a.Z_PK = j." +
+                         join_asset_column() + " WHERE j." + album_column() +
+                         " = ? AND a.ZTRASHEDSTATE = 0 ORDER BY j." + join_order_column());
+  std::vector<std::pair<std::int64_t, std::string>> folders = {{root_folder(), ""}};
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const auto [parent, parent_path] = folders[i];
+    for (const std::int64_t pk :
+         children.bind(1, parent).bind(2, std::int64_t{KIND_USER_ALBUM}).bind(3, std::int64_t{KIND_FOLDER}).ints()) {
+      Entry e;
+      const std::string own = title.bind(1, pk).texts().front();
+      e.path = parent_path.empty() ? own : parent_path + "/" + own;
+      e.folder = kind.bind(1, pk).ints().front() == KIND_FOLDER;
+      if (e.folder)
+        folders.emplace_back(pk, e.path);
+      else
+        e.members = members.bind(1, pk).texts();
+      out.push_back(std::move(e));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> PhotosApp::library_items() {
+  return Query(db_, "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 ORDER BY Z_PK").texts();
 }
 
 }  // namespace samplelib

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/samplelib/sqlite_handle.h"
 
@@ -25,13 +26,32 @@ class PhotosApp {
   void delete_album(std::string_view album);
   // Takes one photo (its DCIM/... path) out of the album; the photo stays in the library.
   void remove_from_album(std::string_view album, std::string_view asset_path);
+  // Puts one photo (its DCIM/... path) into the album, after its last member.
+  void add_to_album(std::string_view album, std::string_view asset_path);
   // A new, empty folder; returns its title path.
   std::string create_folder(std::string_view parent, const std::string& title);
+  // A new, empty album in a folder ("" for the top level); returns its title path.
+  std::string create_album(std::string_view folder, const std::string& title);
+  void rename_folder(std::string_view folder, const std::string& new_title);
+
+  // What a user sees in the app: every album and folder that is not in the trash and can be reached
+  // from the top level through titled folders, parents before their children.
+  struct Entry {
+    std::string path;  // title path
+    bool folder = false;
+    std::vector<std::string> members;  // an album's DCIM/... paths not in the trash, in album order
+  };
+  std::vector<Entry> contents();
+  // DCIM/... paths of every photo and video not in the trash.
+  std::vector<std::string> library_items();
 
  private:
   std::int64_t find(std::string_view title_path, bool folder);
   std::int64_t root_folder();
   std::string join_table();
+  std::string album_column();
+  std::int64_t find_asset(std::string_view asset_path);
+  std::string insert_album(std::string_view parent, const std::string& title, int kind, const std::string& uuid_prefix);
 
   Database db_;
 };
