@@ -1,0 +1,72 @@
+#include "tests/backup_run/soak_model.h"
+
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+namespace ae::test {
+namespace fs = std::filesystem;
+
+std::string date_prefix_of(double capture_time) {
+  const std::time_t t = static_cast<std::time_t>(std::floor(capture_time));
+  std::tm tm{};
+  if (gmtime_r(&t, &tm) == nullptr) return {};
+  char text[32];
+  return std::strftime(text, sizeof text, "%Y%m%d_%H%M%S_", &tm) ? std::string(text) : std::string();
+}
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string base_name(const std::string& asset) { return asset.substr(asset.rfind('/') + 1); }
+
+// The Live Photo movie next to a still on the phone, or "".
+std::string companion_of(const std::string& asset, const fs::path& phone) {
+  const auto dot = asset.rfind('.');
+  if (dot == std::string::npos || asset.find('/', dot) != std::string::npos) return {};
+  const std::string ext = upper(asset.substr(dot));
+  if (ext != ".HEIC" && ext != ".JPG" && ext != ".JPEG") return {};
+  for (const char* movie : {".MOV", ".mov"}) {
+    const std::string candidate = asset.substr(0, dot) + movie;
+    if (fs::is_regular_file(phone / candidate)) return candidate;
+  }
+  return {};
+}
+
+void expect_name(FolderContents& folder, const std::string& name, const std::string& asset, const std::string& album) {
+  const auto [it, added] = folder.emplace(name, asset);
+  // Two files under one name would take a collision name; the sample phones never have that, and
+  // the model does not guess at it.
+  if (!added && it->second != asset)
+    throw std::runtime_error("two files for one name in " + album + ": " + name + " (" + it->second + ", " + asset + ")");
+}
+
+}  // namespace
+
+ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone, bool date_prefix) {
+  ExpectedAlbums out;
+  for (const auto& [path, key] : library.album_keys) {
+    out.path_of_key[key] = path;
+    out.folders.try_emplace(path);  // an album without members: an empty folder, or none
+  }
+  for (const auto& [path, members] : library.albums) {
+    FolderContents& folder = out.folders[path];
+    for (const std::string& asset : members) {
+      if (!fs::is_regular_file(phone / asset)) continue;
+      std::string prefix;
+      if (const auto date = library.dates.find(asset); date_prefix && date != library.dates.end())
+        prefix = date_prefix_of(date->second);
+      expect_name(folder, prefix + base_name(asset), asset, path);
+      if (const std::string movie = companion_of(asset, phone); !movie.empty())
+        expect_name(folder, prefix + base_name(movie), movie, path);
+    }
+  }
+  return out;
+}
+
+}  // namespace ae::test

@@ -1,0 +1,30 @@
+#pragma once
+// What a backup folder must hold after a run, worked out from the library alone, the way a user
+// would describe it: every album's folder at its AlbumPath, holding each of its photos that is on
+// the phone (and a Live Photo's movie beside it) under the file's own name, with the capture time
+// in front when date prefixes are on. Written apart from the engine's placement code on purpose:
+// a model that borrowed it would agree with every fault.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/library/album_index.h"
+
+namespace ae::test {
+
+// Placed name -> AssetPath of the file it must be (a cached file; the Live Photo movie's own path
+// for the movie).
+using FolderContents = std::map<std::string, std::string>;
+
+struct ExpectedAlbums {
+  std::map<std::string, FolderContents> folders;  // AlbumPath -> its files
+  std::map<std::string, std::string> path_of_key;  // AlbumKey -> AlbumPath
+};
+
+// `phone` is the phone's media root: an item whose file is not there (cloud-only) is placed nowhere.
+ExpectedAlbums expected_albums(const AlbumIndex& library, const std::filesystem::path& phone, bool date_prefix);
+
+// "YYYYmmdd_HHMMSS_" of a capture time, as the wall clock showed where the photo was taken.
+std::string date_prefix_of(double capture_time);
+
+}  // namespace ae::test
