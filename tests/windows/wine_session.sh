@@ -32,6 +32,28 @@ serve_phone() {
   export USBMUXD_SOCKET_ADDRESS=$address
 }
 
+# open_control: after serve_phone with --control-tcp 127.0.0.1:0, connects to devsim's control port
+# on file descriptor 3 (devsim ends when it closes, at the latest with the test).
+open_control() {
+  local address
+  address=$(sed -n 's/^devsim: control on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$work/devsim.log")
+  [ -n "$address" ] || fail "devsim named no control port: $(cat "$work/devsim.log")"
+  exec 3<>"/dev/tcp/${address%:*}/${address#*:}"
+}
+
+# control <command>: sends one control command and prints devsim's reply; fails on "error ...".
+control() {
+  local reply
+  printf '%s\n' "$*" >&3
+  IFS= read -r reply <&3 || fail "devsim closed the control connection"
+  case $reply in ok*) printf '%s\n' "$reply" ;; *) fail "devsim refused '$*': $reply" ;; esac
+}
+
+# counter <name> [phone]: one of the phone's counters (0 when it has not counted yet).
+counter() {
+  control counters "${2:-0}" | tr ' ' '\n' | sed -n "s/^$1=//p" | grep . || echo 0
+}
+
 if [ -n "${exe:-}" ]; then
   mkdir "$work/win" "$work/linux"
   cp "$exe" "$work/win/album_export.exe"
@@ -39,7 +61,8 @@ if [ -n "${exe:-}" ]; then
 fi
 
 # run_win <arguments>: album_export.exe under Wine; its output in $work/win.out and $work/win.err.
-run_win() { (cd "$work/win" && /usr/lib/wine/wine64 ./album_export.exe "$@") >"$work/win.out" 2>"$work/win.err"; }
+# Without open_control's descriptor: Wine's own processes would keep devsim's control connection.
+run_win() { (cd "$work/win" && exec /usr/lib/wine/wine64 ./album_export.exe "$@") >"$work/win.out" 2>"$work/win.err" 3>&-; }
 run_linux() { (cd "$work/linux" && ./album_export "$@") >"$work/linux.out" 2>"$work/linux.err"; }
 
 # The Windows form of a Linux path, through Wine's drive Z: (the Linux root).

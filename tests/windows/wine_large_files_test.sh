@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# album_export.exe under Wine with a phone file of 4 GiB and 12,345 bytes (sparse on the phone's
+# side) and an empty one, both in two albums: the program is killed while the large file's last
+# chunk, past 4 GiB, is on its way, and the next run resumes at 4 GiB; both files end up whole in
+# the cache and in their album folders, the run after that fetches nothing, and --verify passes.
+# (Not an unplug, as on Linux: under Wine the Windows device library spins for ever on its first
+# send over a connection the phone closed.)
+# usage: wine_large_files_test.sh <album_export.exe> <Linux build folder>
+exe=$1
+linux_build=$2
+source "$(dirname "$0")/wine_session.sh"
+
+four_gib=4294967296
+large_size=$((four_gib + 12345))
+
+make_phone "$work/phone" --seed 9 --items 24 --albums 20 --cloud-only 0
+serve_phone "$work/phone" --control-tcp 127.0.0.1:0
+open_control
+
+# A small backup by the Linux build tells which photos sit in two albums (three names in all).
+run_linux --out "$work/linux_out" --lang en || fail "album_export --out failed: $(cat "$work/linux.err")"
+mapfile -t shared < <(cd "$work/linux_out/_cache_DCIM" && find DCIM -type f -links +2 | LC_ALL=C sort | head -2)
+[ ${#shared[@]} -eq 2 ] || fail "the sample has too few photos in two albums"
+large=${shared[0]}
+empty=${shared[1]}
+# Holes but for a marked head and the bytes around 4 GiB, so that data put at an offset cut to
+# 32 bits shows in the comparison.
+truncate -s "$large_size" "$work/phone/$large"
+head -c 65536 /dev/urandom | dd of="$work/phone/$large" conv=notrunc status=none
+head -c $((65536 + 12345)) /dev/urandom | dd of="$work/phone/$large" bs=65536 seek=$((four_gib / 65536 - 1)) \
+  conv=notrunc status=none
+: >"$work/phone/$empty"
+
+# The run reads the database set, then the DCIM files in listing order (one folder here).
+phone_bytes=0
+for f in "$work"/phone/PhotoData/Photos.sqlite{,-wal,-shm}; do
+  [ -f "$f" ] && phone_bytes=$((phone_bytes + $(stat -c %s "$f")))
+done
+before_large=
+while IFS= read -r f; do
+  [ "$f" = "$large" ] && before_large=$phone_bytes
+  phone_bytes=$((phone_bytes + $(stat -c %s "$work/phone/$f")))
+done < <(cd "$work/phone" && find DCIM -type f | LC_ALL=C sort)
+after_large=$((phone_bytes - before_large - large_size))
+
+# The first run: the payload stops 6000 bytes into the large file's last chunk, and the program is
+# killed there, with every chunk up to 4 GiB in the partial file. The stall is left on: released,
+# it would send (and count) the rest of that chunk to the dead connection.
+control stall 0 after-bytes $((before_large + four_gib + 6000)) >/dev/null
+(cd "$work/win" && exec /usr/lib/wine/wine64 ./album_export.exe --out "$(windows_path "$work/win_out")" --lang en) \
+  >"$work/win.out" 2>"$work/win.err" 3>&- &
+win_pid=$!
+for _ in $(seq 600); do
+  [ "$(counter stalled)" -ge 1 ] && break
+  kill -0 $win_pid 2>/dev/null || fail "album_export.exe ended before the stall: $(cat "$work/win.out" "$work/win.err")"
+  sleep 0.2
+done
+[ "$(counter stalled)" -ge 1 ] || fail "the large file's last chunk never went out: $(cat "$work/win.out")"
+kill -KILL $win_pid
+{ wait $win_pid; } 2>/dev/null || true
+cache=$work/win_out/_cache_DCIM
+[ "$(stat -c %s "$cache/$large.part")" -eq "$four_gib" ] || fail "the partial file has $(stat -c %s "$cache/$large.part") bytes"
+
+read_start=$(counter afc.read_payload_bytes)
+seeks_start=$(counter afc.FileRefSeek)
+status=0
+run_win --out "$(windows_path "$work/win_out")" --lang en || status=$?
+[ $status -eq 0 ] || fail "album_export.exe --out exited with $status: $(cat "$work/win.out" "$work/win.err")"
+[ -f "$cache/$large" ] || fail "the large file is not in the cache: $(cat "$work/win.out" "$work/win.err")"
+[ "$(stat -c %s "$cache/$large")" -eq "$large_size" ] || fail "the large file has $(stat -c %s "$cache/$large") bytes"
+cmp "$work/phone/$large" "$cache/$large" || fail "the large file's copy differs from the phone's"
+[ -f "$cache/$empty" ] && [ ! -s "$cache/$empty" ] || fail "the empty file is not in the cache as an empty file"
+for f in "$large" "$empty"; do
+  links=$(stat -c %h "$cache/$f")
+  [ "$links" -ge 3 ] || fail "$f has $links names, not the cache's and two albums'"
+done
+# One seek, to 4 GiB: the large file's tail and the files after it are all that is read (the
+# database copy, complete since the first run, is not).
+[ $(( $(counter afc.FileRefSeek) - seeks_start )) -eq 1 ] || fail "the large file was not resumed"
+read=$(( $(counter afc.read_payload_bytes) - read_start ))
+[ "$read" -eq $((large_size - four_gib + after_large)) ] ||
+  fail "the phone sent $read bytes, not the $((large_size - four_gib)) of the large file's tail and the $after_large after it"
+
+# The run after that finds both complete: no file is fetched or written again.
+stored_files() { (cd "$work/win_out" && find . -mindepth 2 -type f -printf '%i %s %T@ %P\n' | sort -k4); }
+stored_files >"$work/before"
+read_before=$(counter afc.read_payload_bytes)
+status=0
+run_win --out "$(windows_path "$work/win_out")" --lang en || status=$?
+[ $status -eq 0 ] || fail "the second album_export.exe --out exited with $status: $(cat "$work/win.out" "$work/win.err")"
+grep -q " 0 new downloads" "$work/win.out" || fail "the second run downloaded again: $(cat "$work/win.out")"
+[ "$(counter afc.read_payload_bytes)" -eq "$read_before" ] || fail "the second run read file data from the phone"
+stored_files >"$work/after"
+diff -u "$work/before" "$work/after" || fail "the second backup changed files that were complete"
+
+# --verify reads the large copy whole under Windows' file calls and finds its recorded hash.
+status=0
+run_win --out "$(windows_path "$work/win_out")" --verify --lang en || status=$?
+[ $status -eq 0 ] || fail "album_export.exe --verify exited with $status: $(cat "$work/win.out" "$work/win.err")"
+echo "album_export.exe fetched a file of $large_size bytes, resuming it at 4 GiB, and an empty one"
