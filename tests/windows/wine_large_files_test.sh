@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # album_export.exe under Wine with a phone file of 4 GiB and 12,345 bytes (sparse on the phone's
-# side) and an empty one, both in two albums: the program is killed while the large file's last
-# chunk, past 4 GiB, is on its way, and the next run resumes at 4 GiB; both files end up whole in
-# the cache and in their album folders, the run after that fetches nothing, and --verify passes.
-# (Not an unplug, as on Linux: under Wine the Windows device library spins for ever on its first
-# send over a connection the phone closed.)
+# side) and an empty one, both in two albums: the cable comes out while the large file's last
+# chunk, past 4 GiB, is on its way and goes back in 1.5 s later; the same run waits, resumes at
+# 4 GiB and ends complete. Both files end up whole in the cache and in their album folders, the run
+# after that fetches nothing, and --verify passes.
 # usage: wine_large_files_test.sh <album_export.exe> <Linux build folder>
 exe=$1
 linux_build=$2
@@ -41,31 +40,38 @@ while IFS= read -r f; do
   [ "$f" = "$large" ] && before_large=$phone_bytes
   phone_bytes=$((phone_bytes + $(stat -c %s "$work/phone/$f")))
 done < <(cd "$work/phone" && find DCIM -type f | LC_ALL=C sort)
-after_large=$((phone_bytes - before_large - large_size))
 
-# The first run: the payload stops 6000 bytes into the large file's last chunk, and the program is
-# killed there, with every chunk up to 4 GiB in the partial file. The stall is left on: released,
-# it would send (and count) the rest of that chunk to the dead connection.
-control stall 0 after-bytes $((before_large + four_gib + 6000)) >/dev/null
+# The cable comes out 6000 bytes into the large file's last chunk: that chunk is dropped and the
+# copy resumes at exactly 4 GiB, where an offset cut to 32 bits would be 0.
+read_start=$(counter afc.read_payload_bytes)
+seeks_start=$(counter afc.FileRefSeek)
+control unplug 0 after-bytes $((before_large + four_gib + 6000)) replug-after 1500 >/dev/null
 (cd "$work/win" && exec /usr/lib/wine/wine64 ./album_export.exe --out "$(windows_path "$work/win_out")" --lang en) \
   >"$work/win.out" 2>"$work/win.err" 3>&- &
 win_pid=$!
 for _ in $(seq 600); do
-  [ "$(counter stalled)" -ge 1 ] && break
-  kill -0 $win_pid 2>/dev/null || fail "album_export.exe ended before the stall: $(cat "$work/win.out" "$work/win.err")"
+  [ "$(counter unplugs)" -ge 1 ] && break
+  kill -0 $win_pid 2>/dev/null || break
   sleep 0.2
 done
-[ "$(counter stalled)" -ge 1 ] || fail "the large file's last chunk never went out: $(cat "$work/win.out")"
-kill -KILL $win_pid
-{ wait $win_pid; } 2>/dev/null || true
-cache=$work/win_out/_cache_DCIM
-[ "$(stat -c %s "$cache/$large.part")" -eq "$four_gib" ] || fail "the partial file has $(stat -c %s "$cache/$large.part") bytes"
-
-read_start=$(counter afc.read_payload_bytes)
-seeks_start=$(counter afc.FileRefSeek)
+[ "$(counter unplugs)" -eq 1 ] || fail "the cable never came out: $(cat "$work/win.out" "$work/win.err")"
+# What is left after the replug takes seconds; a program still running after a minute is stuck on
+# the dead connection.
+for _ in $(seq 300); do
+  kill -0 $win_pid 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 $win_pid 2>/dev/null; then
+  kill -KILL $win_pid
+  { wait $win_pid; } 2>/dev/null || true
+  fail "album_export.exe was still running a minute after the unplug: $(tail -c 2000 "$work/win.out")"
+fi
 status=0
-run_win --out "$(windows_path "$work/win_out")" --lang en || status=$?
+wait $win_pid || status=$?
 [ $status -eq 0 ] || fail "album_export.exe --out exited with $status: $(cat "$work/win.out" "$work/win.err")"
+grep -qF "🔌 Lost connection to the iPhone" "$work/win.out" || fail "the run never saw the cable come out: $(cat "$work/win.out")"
+grep -qF "🔌 Reconnected. Resuming" "$work/win.out" || fail "the run never reconnected: $(cat "$work/win.out")"
+cache=$work/win_out/_cache_DCIM
 [ -f "$cache/$large" ] || fail "the large file is not in the cache: $(cat "$work/win.out" "$work/win.err")"
 [ "$(stat -c %s "$cache/$large")" -eq "$large_size" ] || fail "the large file has $(stat -c %s "$cache/$large") bytes"
 cmp "$work/phone/$large" "$cache/$large" || fail "the large file's copy differs from the phone's"
@@ -74,12 +80,13 @@ for f in "$large" "$empty"; do
   links=$(stat -c %h "$cache/$f")
   [ "$links" -ge 3 ] || fail "$f has $links names, not the cache's and two albums'"
 done
-# One seek, to 4 GiB: the large file's tail and the files after it are all that is read (the
-# database copy, complete since the first run, is not).
-[ $(( $(counter afc.FileRefSeek) - seeks_start )) -eq 1 ] || fail "the large file was not resumed"
+# One seek, to 4 GiB: every file once, and again only the 6000 bytes of the dropped chunk that
+# went out before the unplug.
+seeks=$(( $(counter afc.FileRefSeek) - seeks_start ))
+[ $seeks -eq 1 ] || fail "the large file was resumed $seeks times, not once"
 read=$(( $(counter afc.read_payload_bytes) - read_start ))
-[ "$read" -eq $((large_size - four_gib + after_large)) ] ||
-  fail "the phone sent $read bytes, not the $((large_size - four_gib)) of the large file's tail and the $after_large after it"
+[ "$read" -eq $((phone_bytes + 6000)) ] ||
+  fail "the phone sent $read bytes, not its $phone_bytes and the 6000 of the dropped chunk"
 
 # The run after that finds both complete: no file is fetched or written again.
 stored_files() { (cd "$work/win_out" && find . -mindepth 2 -type f -printf '%i %s %T@ %P\n' | sort -k4); }
