@@ -4,9 +4,9 @@
 # as the host tools. Only what the window and its tests use: Core, Gui, Widgets, Test, the Windows
 # platform plugin (and the offscreen one for tests) and the Windows styles. The result lives in a
 # cache folder outside the clone, keyed by the tarball's checksum, the patches and this recipe, so
-# only the first run pays for it (about half an hour on two cores). No ccache: the finished Qt is
-# cached whole, and its objects would only push the program's own out of ccache. AE_JOBS sets the
-# number of compile jobs (2 by default). Prints the prefix on stdout.
+# only the first run pays for it (about a quarter of an hour on two quiet cores). No ccache: the
+# finished Qt is cached whole, and its objects would only push the program's own out of ccache.
+# AE_JOBS sets the number of compile jobs (2 by default). Prints the prefix on stdout.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tarballs=$(cd "${1:?usage: qt.sh <third_party folder>}" && pwd)
