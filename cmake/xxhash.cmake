@@ -15,4 +15,16 @@ else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
   target_link_libraries(ae_xxhash INTERFACE PkgConfig::XXHASH)
+  # Debian's library also exports XXH3 through its processor dispatch (AVX2 or AVX-512 where the
+  # processor has them), about twice as fast as the SSE2 entry points.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LIBRARIES PkgConfig::XXHASH)
+  check_cxx_source_compiles([[
+    #include <xxh_x86dispatch.h>
+    int main() { return XXH3_128bits_update_dispatch(nullptr, nullptr, 0) == XXH_OK; }
+  ]] AE_XXH3_DISPATCH)
+  unset(CMAKE_REQUIRED_LIBRARIES)
+  if(AE_XXH3_DISPATCH)
+    target_compile_definitions(ae_xxhash INTERFACE AE_XXH3_DISPATCH)
+  endif()
 endif()

@@ -1,6 +1,9 @@
 #include "engine/download/content_hash.h"
 
 #include <xxhash.h>
+#ifdef AE_XXH3_DISPATCH
+#include <xxh_x86dispatch.h>  // the same hashes, by the widest vector unit the processor has
+#endif
 
 #include <algorithm>
 #include <cstdio>
