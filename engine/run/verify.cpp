@@ -1,4 +1,5 @@
 // The verify job: proves a backup folder intact without the phone, and changes nothing in it.
+#include <optional>
 #include <string>
 
 #include "engine/album_export.h"
@@ -8,6 +9,7 @@
 #include "engine/platform/paths.h"
 #include "engine/run/backup_folders.h"
 #include "engine/run/last_backup.h"
+#include "engine/run/name_folders_ahead.h"
 #include "engine/run/run_locks.h"
 #include "engine/run/verify_cache.h"
 #include "engine/run/verify_names.h"
@@ -50,9 +52,15 @@ bool verify_backup(const RunOptions& options) {
 
   Findings findings;
   log(t("   キャッシュのファイルを読み直しています…", "   Re-reading the cached files…"));
-  const std::size_t files = verify_cache(folders.cache, record.entries, findings);
+  const std::optional<LastBackup> last = load_last_backup(folders.cache);
+  std::size_t files = 0;
+  {
+    std::optional<NameFoldersAhead> ahead;  // until the names check, which comes after
+    if (last) ahead.emplace(folders, last->names);
+    files = verify_cache(folders.cache, record.entries, findings);
+  }
   std::size_t names = 0;
-  if (const auto last = load_last_backup(folders.cache)) {
+  if (last) {
     log(t("   アルバム・未分類・種類別の名前を確認しています…", "   Checking the album, unsorted and media-type names…"));
     names = verify_names(folders, *last, findings);
   } else {
