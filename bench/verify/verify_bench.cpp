@@ -1,11 +1,13 @@
 // --verify over a real backup of a simulated phone whose files add up to a few gigabytes, against
-// cat reading every cached file, alternating in the same run; prints the throughput of each and
-// their ratio. Reading every byte from the disk is the whole of a verify's work, so the two should
-// be close.
+// cat reading every cached file and xxhsum -H2 hashing them, alternating in the same run; prints
+// the throughput of each and the ratios. Reading every byte from the disk is the whole of a
+// verify's work, so verify and cat should be close.
 //
-// With "cold" (the default when run as root) the page cache is dropped before every run, so both
-// read from the disk; with "warm" both read what the page cache holds, and the ratio shows what
-// hashing costs on top of reading.
+// With "cold" (the default when run as root) the page cache is dropped before every run, so all
+// read from the disk; with "warm" all read what the page cache holds. cat then leaves out what a
+// verify cannot: hashing every byte. xxhsum -H2 (XXH3-128, the verify's hash, on one thread that
+// reads and hashes in turn; -q leaves out its progress line) is the least that a correct verify
+// does, and the fair baseline there.
 //
 // usage: verify_bench [megabytes] [runs] [cold|warm]
 #include <unistd.h>
@@ -63,32 +65,36 @@ int main(int argc, char** argv) {
     const auto backup = program.run({"--out", out.string()});
     if (backup.status != 0) throw std::runtime_error("the backup failed: " + backup.err);
 
-    std::string cat = "cat";
+    std::string files_list;
     std::uint64_t bytes = 0;
     std::size_t files = 0;
     for (const auto& e : fs::recursive_directory_iterator(out / "_cache_DCIM" / "DCIM")) {
       if (!e.is_regular_file()) continue;
-      cat += " " + quoted(e.path());
+      files_list += " " + quoted(e.path());
       bytes += e.file_size();
       ++files;
     }
     const std::string verify = quoted(dir / "app" / fs::path(ALBUM_EXPORT_PATH).filename()) + " --out " + quoted(out) +
                                " --verify";
+    const std::string cat = "cat" + files_list, xxhsum = "xxhsum -q -H2" + files_list;
     // Each run in a child of its own, which runs the command and fails with it.
     const auto timed = [](const std::string& command) { return [command] { ae::bench::run_command(command); }; };
     if (!cold) ae::bench::run_command(cat);  // every run reads a warm page cache
-    const auto timings = ae::bench::alternating_runs({timed(verify), timed(cat)}, runs, [&] {
+    const auto timings = ae::bench::alternating_runs({timed(verify), timed(cat), timed(xxhsum)}, runs, [&] {
       if (cold) drop_page_cache();
     });
     const double mb = static_cast<double>(bytes) / static_cast<double>(MIB);
-    const double v = mb / ae::bench::median_seconds(timings[0]), c = mb / ae::bench::median_seconds(timings[1]);
+    const auto rate = [&](const std::vector<ae::bench::Timing>& t) { return mb / ae::bench::median_seconds(t); };
+    const double v = rate(timings[0]), c = rate(timings[1]), x = rate(timings[2]);
     std::printf("verify: %zu cached files, %.0f MiB, median of %d runs, page cache %s before each run\n", files, mb,
                 runs, cold ? "dropped" : "warm");
     std::printf("  album_export --verify:  %8.0f MiB/s\n", v);
     std::printf("  cat of the same files:  %8.0f MiB/s\n", c);
+    std::printf("  xxhsum -H2 of them:     %8.0f MiB/s\n", x);
     std::printf("  ratio verify/cat:       %8.2f (target at least 0.90)\n", v / c);
-    std::printf("  processor time verify/cat: %.2f / %.2f s\n", ae::bench::median_cpu_seconds(timings[0]),
-                ae::bench::median_cpu_seconds(timings[1]));
+    std::printf("  ratio verify/xxhsum:    %8.2f\n", v / x);
+    std::printf("  processor time verify/cat/xxhsum: %.2f / %.2f / %.2f s\n", ae::bench::median_cpu_seconds(timings[0]),
+                ae::bench::median_cpu_seconds(timings[1]), ae::bench::median_cpu_seconds(timings[2]));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "verify_bench: %s\n", e.what());
