@@ -2,11 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/frame/names.h"
+#include "tests/support/temp_dir.h"
 
 namespace ae::test {
 namespace fs = std::filesystem;
@@ -38,13 +37,6 @@ bool is_record(const std::string& rel, const TreeEntry& e) {
 
 bool under(const std::string& rel, const std::string& folder) {
   return rel.size() > folder.size() && rel.starts_with(folder) && rel[folder.size()] == '/';
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace
