@@ -1,4 +1,4 @@
-// The download pass (pull_dcim) of 2,000 files through the simulated phone into an empty cache,
+// The download pass (download_pass) of 2,000 files through the simulated phone into an empty cache,
 // against a bare client loop that reads the same files (4 MiB reads, data dropped) in the same
 // run; prints the throughput of each, their ratio, and the pass's peak memory. A second baseline,
 // the same loop writing each file to disk, shows how much of the gap is the disk writes alone.
@@ -19,7 +19,7 @@
 #include "bench/support/bare_read.h"
 #include "bench/support/bench_support.h"
 #include "engine/device/device_session.h"
-#include "engine/download/pull_dcim.h"
+#include "engine/download/download_pass.h"
 #include "engine/frame/channels.h"
 #include "tests/devsim_support/devsim_fixture.h"
 
@@ -60,7 +60,7 @@ void pass(const std::vector<ae::RemoteFile>& files, const fs::path& out) {
   const auto library = ae::make_imobile_library();
   ae::DeviceSession session(*library);
   session.open();
-  const std::size_t failed = ae::pull_dcim(
+  const std::size_t failed = ae::download_pass(
       session.current(), out / "_cache_DCIM", files, out, [&]() -> ae::AfcClient& { return session.reconnect(); },
       [&] { session.close_dead(); });
   if (failed != 0) throw std::runtime_error(std::to_string(failed) + " files failed");
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     std::printf("download pass: %zu files, %llu MiB (%d videos of %llu MiB), median of %d runs, into %s\n",
                 files.size(), static_cast<unsigned long long>(megabytes), VIDEOS,
                 static_cast<unsigned long long>(files.front().size / MIB), runs, dest.parent_path().c_str());
-    std::printf("  pull_dcim into an empty cache: %8.0f MiB/s\n", p);
+    std::printf("  download_pass into an empty cache: %8.0f MiB/s\n", p);
     std::printf("  bare client read loop:         %8.0f MiB/s\n", b);
     std::printf("  ratio pass/bare:               %8.2f (target at least 0.90)\n", p / b);
     std::printf("  bare loop writing the files:   %8.0f MiB/s\n", w);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/device/device_session.h"
-#include "engine/download/pull_dcim.h"
-#include "engine/download/scan.h"
+#include "engine/download/download_pass.h"
+#include "engine/download/phone_listing.h"
 #include "engine/frame/channels.h"
 #include "tests/devsim_support/devsim_fixture.h"
 #include "tools/samplelib/sample_phone.h"
@@ -66,15 +66,15 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
 
     // First run: the whole listing and every file into the cache.
-    const auto files = ae::scan_dcim(session.current());
-    if (ae::pull_dcim(session.current(), cache, files, out) != 0) throw std::runtime_error("first pass failed");
+    const auto files = ae::list_phone_files(session.current());
+    if (ae::download_pass(session.current(), cache, files, out) != 0) throw std::runtime_error("first pass failed");
 
     std::vector<Measured> full, fast, pass;
     for (int i = 0; i < runs; ++i) {
-      full.push_back(measure(devsim, [&] { return ae::scan_dcim(session.current()).size(); }));
-      fast.push_back(measure(devsim, [&] { return ae::scan_dcim(session.current(), cache).size(); }));
+      full.push_back(measure(devsim, [&] { return ae::list_phone_files(session.current()).size(); }));
+      fast.push_back(measure(devsim, [&] { return ae::list_phone_files(session.current(), {}, cache).size(); }));
       pass.push_back(measure(devsim, [&] {
-        if (ae::pull_dcim(session.current(), cache, files, out) != 0) throw std::runtime_error("second pass failed");
+        if (ae::download_pass(session.current(), cache, files, out) != 0) throw std::runtime_error("second pass failed");
         return files.size();
       }));
     }

@@ -34,6 +34,15 @@ bool contained(const fs::path& candidate, const fs::path& abs_root) {
 
 }  // namespace
 
+bool is_plain_asset_path(std::string_view rel) {
+  if (rel.empty() || has_nul(rel) || rel.find('\\') != std::string_view::npos) return false;
+  for (const auto piece : std::views::split(rel, '/')) {
+    const std::string_view segment(piece.begin(), piece.end());
+    if (segment.empty() || segment == "." || segment == ".." || foreign_on_windows(segment)) return false;
+  }
+  return true;
+}
+
 std::optional<fs::path> safe_cache_path(const fs::path& cache, std::string_view rel) {
   return CacheGuard(cache).path(rel);
 }
@@ -48,7 +57,7 @@ bool CacheGuard::folder_inside(const fs::path& folder) {
 }
 
 std::optional<fs::path> CacheGuard::path(std::string_view rel) {
-  if (rel.empty() || has_nul(rel) || rel.find('\\') != std::string_view::npos) return std::nullopt;
+  if (!is_plain_asset_path(rel)) return std::nullopt;
   try {
     if (!abs_cache_) {
       abs_cache_ = platform::absolute_form(cache_);
@@ -57,11 +66,8 @@ std::optional<fs::path> CacheGuard::path(std::string_view rel) {
     // Plain names joined to the cache's absolute form: the result is in absolute form already and
     // lies under the cache as written, so only links are left to check.
     fs::path candidate = *abs_cache_;
-    for (const auto piece : std::views::split(rel, '/')) {
-      const std::string_view segment(piece.begin(), piece.end());
-      if (segment.empty() || segment == "." || segment == ".." || foreign_on_windows(segment)) return std::nullopt;
-      candidate /= platform::from_utf8(segment);
-    }
+    for (const auto piece : std::views::split(rel, '/'))
+      candidate /= platform::from_utf8(std::string_view(piece.begin(), piece.end()));
     // A name that is no link lies where its folder's resolved form leads, whether it exists or
     // not; only a link (or junction) has to be followed itself. This catches a link inside the
     // cache that leads out of it; the cache itself may be a link.

@@ -10,6 +10,11 @@
 
 namespace ae {
 
+// Whether an AssetPath is a plain relative path that the cache guard can take: "/"-separated,
+// not empty, no backslash or NUL, and no segment that is empty, "." or "..", or that Windows
+// reads as something else (a ":", a trailing dot or space, a device name such as CON or LPT1).
+bool is_plain_asset_path(std::string_view rel);
+
 // The absolute path of an AssetPath's file inside the cache. `rel` is "/"-separated UTF-8 text;
 // it is refused when empty, when it holds a backslash, or when any segment is empty, "." or ".."
 // (so a leading, trailing or doubled "/" too), even where the joined path would stay inside. The

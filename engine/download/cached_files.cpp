@@ -1,7 +1,9 @@
 #include "engine/download/cached_files.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/library/asset_trees.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/paths.h"
@@ -10,28 +12,39 @@ namespace ae {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view DCIM = "DCIM";
-
 bool resume_file(std::string_view asset) { return asset.ends_with(".part") || asset.ends_with(".part.size"); }
 
-std::string asset_path(const fs::path& relative) {
-  std::string asset(DCIM);
+std::string asset_path(std::string_view tree, const fs::path& relative) {
+  std::string asset(tree);
   for (const fs::path& segment : relative) asset += "/" + platform::utf8(segment);
   return asset;
+}
+
+// The tree's folder in the cache, when it and every folder above it (below the cache) is a plain
+// folder: a link there is never entered.
+std::optional<fs::path> tree_folder(const fs::path& cache, std::string_view tree) {
+  fs::path folder = cache;
+  for (const fs::path& segment : platform::from_utf8(tree)) {
+    folder /= segment;
+    std::error_code ec;
+    if (!fs::is_directory(platform::symlink_status(folder, ec))) return std::nullopt;
+  }
+  return folder;
 }
 
 }  // namespace
 
 std::vector<CachedFile> cached_files(const fs::path& cache) {
   std::vector<CachedFile> files;
-  const fs::path dcim = cache / DCIM;
-  std::error_code ec;
-  if (!fs::is_directory(platform::symlink_status(dcim, ec))) return files;
-  platform::walk_folder(dcim, [&](const fs::path& relative, platform::EntryKind kind) {
-    if (kind == platform::EntryKind::folder) return;
-    std::string asset = asset_path(relative);
-    if (!resume_file(asset)) files.push_back({std::move(asset), kind == platform::EntryKind::link});
-  });
+  for (const std::string_view tree : ASSET_TREES) {
+    const std::optional<fs::path> root = tree_folder(cache, tree);
+    if (!root) continue;
+    platform::walk_folder(*root, [&](const fs::path& relative, platform::EntryKind kind) {
+      if (kind == platform::EntryKind::folder) return;
+      std::string asset = asset_path(tree, relative);
+      if (!resume_file(asset)) files.push_back({std::move(asset), kind == platform::EntryKind::link});
+    });
+  }
   std::ranges::sort(files, {}, &CachedFile::asset);
   return files;
 }

@@ -50,7 +50,7 @@ std::size_t asset_rows(const Database& db, const std::string& asset_filter) {
 }
 
 void run_read(const Database& db, const Read& read, const std::vector<std::string>& asset_cols, bool offset_column,
-              bool camera_column, const std::string& asset_filter, AlbumIndex& index) {
+              bool camera_column, const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index) {
   std::string sql = "SELECT a.ZDIRECTORY, a.ZFILENAME";
   sql += read.dates ? ", a.ZDATECREATED" : ", NULL";
   sql += read.dates && read.join && offset_column ? ", x.ZTIMEZONEOFFSET" : ", NULL";
@@ -69,7 +69,9 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
     const auto directory = st.text(0);
     const auto file = st.text(1);
     if (!directory || !file || directory->empty() || file->empty()) continue;
-    const std::string_view path = *index.all_files.insert(*directory + "/" + *file).first;
+    std::string rel = *directory + "/" + *file;
+    if (!paths.keep(rel)) continue;
+    const std::string_view path = *index.all_files.insert(std::move(rel)).first;
     if (read.dates) store_date(st.column(2), st.column(3), path, index);
     if (read.media) store_media({st.column(4), st.column(5), st.column(6), st.column(7), st.column(8)}, *file, path, index);
   }
@@ -78,7 +80,7 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
 }  // namespace
 
 void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
-                      const std::string& asset_filter, AlbumIndex& index) {
+                      const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index) {
   const auto asset_cols = cols("ZASSET");
   const auto attribute_cols = has(plain_tables, ATTRIBUTES) ? cols(std::string(ATTRIBUTES)) : std::vector<std::string>{};
   const bool linked = has(attribute_cols, "ZASSET");
@@ -89,10 +91,10 @@ void read_asset_facts(const Database& db, const std::vector<std::string>& plain_
   // The date read joins the attribute table only for the offset, the type read only for the
   // camera; when both join alike (the usual case) one pass over ZASSET serves both.
   if (offset_column == camera_column) {
-    run_read(db, {offset_column, dates, true}, asset_cols, offset_column, camera_column, asset_filter, index);
+    run_read(db, {offset_column, dates, true}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
   } else {
-    run_read(db, {offset_column, dates, false}, asset_cols, offset_column, camera_column, asset_filter, index);
-    run_read(db, {camera_column, false, true}, asset_cols, offset_column, camera_column, asset_filter, index);
+    run_read(db, {offset_column, dates, false}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
+    run_read(db, {camera_column, false, true}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
   }
 }
 

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "engine/library/album_index.h"
+#include "engine/library/asset_trees.h"
 #include "engine/library/schema.h"
 
 namespace ae {
 
 // Fills all_files, dates, media and raw_combo from the ZASSET rows that pass the asset filter
-// (an SQL condition on alias "a", empty or starting with " AND ").
+// (an SQL condition on alias "a", empty or starting with " AND ") and whose AssetPath `paths` keeps.
 void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
-                      const std::string& asset_filter, AlbumIndex& index);
+                      const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index);
 
 }  // namespace ae

@@ -8,6 +8,7 @@
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
 #include "engine/library/album_names.h"
+#include "engine/library/asset_trees.h"
 #include "engine/library/asset_facts.h"
 #include "engine/library/join_table.h"
 #include "engine/platform/paths.h"
@@ -49,12 +50,12 @@ std::unordered_map<std::int64_t, AlbumNode> read_album_rows(const Database& db, 
 
 struct Membership {
   std::int64_t album;
-  std::string asset_path;  // empty when the directory or the file name is empty or absent
+  std::string asset_path;  // empty when the directory or the file name is empty or absent, or refused
 };
 
 std::vector<Membership> read_memberships(const Database& db, const JoinTable& join,
                                          const std::vector<std::string>& album_cols,
-                                         const std::vector<std::string>& asset_cols) {
+                                         const std::vector<std::string>& asset_cols, AssetPathFilter& filter) {
   auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME FROM " + _qi(join.table) +
                        " j JOIN ZGENERICALBUM g ON g.Z_PK = j." + _qi(join.album_column) +
                        " JOIN ZASSET a ON a.Z_PK = j." + _qi(join.asset_column) + " WHERE g.ZKIND = " +
@@ -67,7 +68,9 @@ std::vector<Membership> read_memberships(const Database& db, const JoinTable& jo
     const auto directory = st.text(1);
     const auto file = st.text(2);
     const bool named = directory && file && !directory->empty() && !file->empty();
-    rows.push_back({*pk, named ? *directory + "/" + *file : std::string()});
+    std::string path = named ? *directory + "/" + *file : std::string();
+    if (named && !filter.keep(path)) path.clear();
+    rows.push_back({*pk, std::move(path)});
   }
   return rows;
 }
@@ -88,7 +91,8 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   const auto asset_cols = cols("ZASSET");
   const auto album_cols = cols("ZGENERICALBUM");
   AlbumNamer namer(read_album_rows(db, album_cols));
-  auto memberships = read_memberships(db, *join, album_cols, asset_cols);
+  AssetPathFilter filter;
+  auto memberships = read_memberships(db, *join, album_cols, asset_cols, filter);
 
   std::vector<std::int64_t> albums;
   std::unordered_set<std::int64_t> seen;
@@ -107,7 +111,7 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
     key_album[path->second] = m.album;
   }
   for (const auto& [path, album] : key_album) index.album_keys[std::string(path)] = namer.node(album)->key;
-  read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), index);
+  read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), filter, index);
   return index;
 }
 

@@ -4,11 +4,12 @@
 
 #include "engine/download/cloud_only.h"
 #include "engine/download/integrity_log.h"
-#include "engine/download/pull_dcim.h"
+#include "engine/download/download_pass.h"
+#include "engine/download/phone_listing.h"
 #include "engine/download/record_unhashed.h"
-#include "engine/download/scan.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/library/asset_trees.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -19,16 +20,22 @@ void log_skipped_download(const RunOptions& options) {
   log(t("[3/4] ダウンロードを省略", "[3/4] Download skipped") + (options.db ? "(--db)" : "(--skip-pull)"));
 }
 
+std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+                                   const AlbumIndex& index) {
+  const std::optional<std::filesystem::path> trusted_cache =
+      options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
+  const std::vector<std::string> outside_dcim = folders_outside_dcim(index.all_files);
+  return session.with_reconnect([&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache); });
+}
+
 namespace {
 
 std::size_t pull_all(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                      const ReviewResult& review, IntegrityLog& record) {
   log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
-  const std::optional<std::filesystem::path> trusted_cache =
-      options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
-  const auto remote_files = session.with_reconnect([&](AfcClient& afc) { return scan_dcim(afc, trusted_cache); });
+  const auto remote_files = list_phone(options, session, folders, review.index);
   report_cloud_only(folders.out, review.index.albums, review.index.all_files, remote_files);
-  return pull_dcim(
+  return download_pass(
       session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
       [&] { session.close_dead(); }, &record);
 }

@@ -2,9 +2,12 @@
 // Phase 3 of a backup (the phone's file listing, the cloud-only report, the download into the
 // cache) and the release of the phone that follows it.
 #include <cstddef>
+#include <vector>
 
 #include "engine/album_export.h"
 #include "engine/device/device_session.h"
+#include "engine/download/remote_file.h"
+#include "engine/library/album_index.h"
 #include "engine/run/album_review.h"
 #include "engine/run/backup_folders.h"
 
@@ -16,7 +19,13 @@ bool downloads(const RunOptions& options);
 // The phase-3 line of a run that does not download, naming the option that skipped it.
 void log_skipped_download(const RunOptions& options);
 
-// Lists and downloads every file of the phone's DCIM tree into the cache, or logs why the phase is
+// The phone's photo files: all of DCIM and the folders outside it that hold files of the library;
+// the fast rescan option answers cached files from the cache. Waits for a phone that was
+// unplugged and lists again.
+std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
+                                   const AlbumIndex& index);
+
+// Lists and downloads every photo file of the phone into the cache, or logs why the phase is
 // skipped; then brings every cached file into the cache's integrity record. Returns the number of
 // files whose download failed (0 when skipped).
 std::size_t download_phase(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,

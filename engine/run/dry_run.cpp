@@ -1,13 +1,11 @@
 #include "engine/run/dry_run.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "engine/backup/path_guards.h"
 #include "engine/backup/run_mode.h"
 #include "engine/download/download.h"
-#include "engine/download/scan.h"
 #include "engine/download/size_text.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
@@ -23,12 +21,11 @@ namespace {
 
 // The files of the phone's listing that the download would fetch go into `plan.incoming`.
 void plan_downloads(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
-                    PlacementPlan& plan) {
+                    const AlbumIndex& index, PlacementPlan& plan) {
   log(t("[3/4] ダウンロードの予定を調べています（何も取得しません） → ",
         "[3/4] Checking what would be downloaded (nothing is fetched) → ") +
       platform::utf8(folders.cache));
-  const std::optional<fs::path> trusted_cache = options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
-  const auto remote_files = session.with_reconnect([&](AfcClient& afc) { return scan_dcim(afc, trusted_cache); });
+  const auto remote_files = list_phone(options, session, folders, index);
   CacheGuard guard(folders.cache);
   std::uint64_t bytes = 0;
   for (const RemoteFile& file : remote_files) {
@@ -49,7 +46,7 @@ void dry_run(const RunOptions& options, DeviceSession& session, const BackupFold
              const ReviewResult& review) {
   PlacementPlan plan;
   if (downloads(options)) {
-    plan_downloads(options, session, folders, plan);
+    plan_downloads(options, session, folders, review.index, plan);
   } else {
     require_cache_folder(folders);
     log_skipped_download(options);

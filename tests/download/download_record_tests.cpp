@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/download/integrity_log.h"
-#include "engine/download/pull_dcim.h"
+#include "engine/download/download_pass.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/errors.h"
 #include "tests/download/phone_fixture.h"
@@ -23,7 +23,7 @@ class DownloadRecord : public test::PhoneTest {
   // normally (a stopped pass leaves its entries in the journal).
   void pass(const fs::path& cache, const std::vector<RemoteFile>& files) {
     IntegrityLog record(cache);
-    pull_dcim(session_.current(), cache, files, out_, {}, {}, &record);
+    download_pass(session_.current(), cache, files, out_, {}, {}, &record);
     record.save();
   }
 };

@@ -1,6 +1,6 @@
 #include "tests/download/phone_fixture.h"
 
-#include "engine/download/pull_dcim.h"
+#include "engine/download/download_pass.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/language.h"
 #include "engine/frame/made_dirs.h"
@@ -18,7 +18,7 @@ void PhoneTest::start(const std::map<std::string, std::string>& files) {
 }
 
 std::size_t PhoneTest::pull(const std::vector<RemoteFile>& files) {
-  return pull_dcim(
+  return download_pass(
       session_.current(), cache_, files, out_, [this]() -> AfcClient& { return session_.reconnect(); },
       [this] { session_.close_dead(); });
 }

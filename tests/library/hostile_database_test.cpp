@@ -125,8 +125,8 @@ TEST(HostileDatabase, ExpectedTablesOfTheWrongShape) {
        "CREATE TABLE Z_28ASSETS (Z_28ALBUMS, Z_3ASSETS);"
        "INSERT INTO ZGENERICALBUM VALUES (1, x'00ff', 2, 1), (2, 42, 2.0, 'x');"
        "INSERT INTO Z_28ASSETS VALUES (1, 100), (1, 101), (2, 102);"
-       "INSERT INTO ZASSET VALUES (100, x'2f2e2e', 7, 1e308, 'video'), (101, 'D', 'b', 'soon', x'01'), "
-       "(102, 'D', 'c', -1e308, 1.5);",
+       "INSERT INTO ZASSET VALUES (100, x'2f2e2e', 7, 1e308, 'video'), (101, 'DCIM/D', 'b', 'soon', x'01'), "
+       "(102, 'DCIM/D', 'c', -1e308, 1.5);",
        "", 2},
   };
   set_language("en");

@@ -13,9 +13,9 @@ namespace {
 // Assets with the raw values (kind, subtype, playback, depth) and a front-camera flag.
 std::string typed_assets() {
   const char* rows[] = {
-      "(1, 'D', 'IMG_1.HEIC', 0, 2, 3, 1)",  "(2, 'D', 'IMG_2.HEIC', 0, 2, 3, 1)", "(3, 'D', 'IMG_3.MOV', 1, 103, 0, 0)",
-      "(4, 'D', 'IMG_4.JPG', 0, 0, NULL, 0)", "(5, 'D', 'IMG_5.JPG', 0, 0, NULL, 0)", "(6, 'D', 'a.gif', 0, 0, 1, 0)",
-      "(7, 'D', 'IMG_7.HEIC', 0, 2, 3, 1)",  "(8, 'D', 'noext', 0.0, 10, NULL, 0)", "(9, 'D', 'IMG_9.JPG', 0, 0, NULL, 0)",
+      "(1, 'DCIM/D', 'IMG_1.HEIC', 0, 2, 3, 1)",  "(2, 'DCIM/D', 'IMG_2.HEIC', 0, 2, 3, 1)", "(3, 'DCIM/D', 'IMG_3.MOV', 1, 103, 0, 0)",
+      "(4, 'DCIM/D', 'IMG_4.JPG', 0, 0, NULL, 0)", "(5, 'DCIM/D', 'IMG_5.JPG', 0, 0, NULL, 0)", "(6, 'DCIM/D', 'a.gif', 0, 0, 1, 0)",
+      "(7, 'DCIM/D', 'IMG_7.HEIC', 0, 2, 3, 1)",  "(8, 'DCIM/D', 'noext', 0.0, 10, NULL, 0)", "(9, 'DCIM/D', 'IMG_9.JPG', 0, 0, NULL, 0)",
   };
   std::string sql =
       "CREATE TABLE ZADDITIONALASSETATTRIBUTES (Z_PK INTEGER PRIMARY KEY, ZASSET INTEGER, ZTIMEZONEOFFSET INTEGER,"
@@ -72,7 +72,7 @@ TEST(MediaReport, WithoutTypeColumnsOnlyExtensionsDecide) {
       "CREATE TABLE ZASSET (Z_PK INTEGER PRIMARY KEY, ZDIRECTORY, ZFILENAME);"
       "CREATE TABLE ZGENERICALBUM (Z_PK INTEGER PRIMARY KEY, ZTITLE, ZKIND);"
       "CREATE TABLE Z_28ASSETS (Z_28ALBUMS INTEGER, Z_3ASSETS INTEGER);"
-      "INSERT INTO ZASSET VALUES (1, 'D', 'a.gif'), (2, 'D', 'b.heic'), (3, 'D', 'c.HEIC'), (4, 'D', 'd.GIF');"
+      "INSERT INTO ZASSET VALUES (1, 'DCIM/D', 'a.gif'), (2, 'DCIM/D', 'b.heic'), (3, 'DCIM/D', 'c.HEIC'), (4, 'DCIM/D', 'd.GIF');"
       "INSERT INTO ZGENERICALBUM VALUES (1, 'A', 2);"
       "INSERT INTO Z_28ASSETS VALUES (1, 1), (1, 2), (1, 3);";
   test::LibraryFile lib("", schema);

@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
   auto* new_folder = app.add_subcommand("new-folder", "Create a folder inside another (\"\" for the top level)");
   new_folder->add_option("parent", folder)->required();
   new_folder->add_option("title", title)->required();
+  auto* restore = app.add_subcommand("restore-from-icloud",
+                                     "Move a photo from DCIM to PhotoData/CPLAssets, as a restore from iCloud does");
+  restore->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
     if (new_album->parsed()) std::cout << photos.create_album(folder, title) << "\n";
     if (rename_folder->parsed()) photos.rename_folder(folder, title);
     if (new_folder->parsed()) std::cout << photos.create_folder(folder, title) << "\n";
+    if (restore->parsed()) std::cout << photos.restore_from_icloud(asset) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "photos_app: " << e.what() << "\n";
     return 1;

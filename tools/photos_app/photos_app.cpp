@@ -71,7 +71,8 @@ std::int64_t single(const std::vector<std::int64_t>& found, std::string_view wha
 
 }  // namespace
 
-PhotosApp::PhotosApp(const std::filesystem::path& phone_root) : db_(phone_root / "PhotoData" / "Photos.sqlite") {}
+PhotosApp::PhotosApp(const std::filesystem::path& phone_root)
+    : root_(phone_root), db_(phone_root / "PhotoData" / "Photos.sqlite") {}
 
 std::int64_t PhotosApp::root_folder() {
   return single(Query(db_, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = ?").bind(1, std::int64_t{KIND_ROOT_FOLDER}).ints(),
@@ -123,7 +124,7 @@ std::string PhotosApp::album_column() {
 
 std::int64_t PhotosApp::find_asset(std::string_view asset_path) {
   const auto slash = asset_path.rfind('/');
-  if (slash == std::string_view::npos) throw std::runtime_error(std::string(asset_path) + ": not a DCIM path");
+  if (slash == std::string_view::npos) throw std::runtime_error(std::string(asset_path) + ": not an asset path");
   return single(Query(db_, "SELECT Z_PK FROM ZASSET WHERE ZDIRECTORY = ? AND ZFILENAME = ?")
                     .bind(1, asset_path.substr(0, slash))
                     .bind(2, asset_path.substr(slash + 1))
@@ -185,6 +186,27 @@ std::string PhotosApp::create_album(std::string_view folder, const std::string& 
 void PhotosApp::rename_folder(std::string_view folder, const std::string& new_title) {
   const std::int64_t pk = find(folder, true);
   Statement(db_, "UPDATE ZGENERICALBUM SET ZTITLE = ? WHERE Z_PK = ?").run(new_title, pk);
+}
+
+std::string PhotosApp::restore_from_icloud(std::string_view asset_path) {
+  namespace fs = std::filesystem;
+  if (!asset_path.starts_with("DCIM/")) throw std::runtime_error(std::string(asset_path) + ": not in DCIM");
+  const std::int64_t pk = find_asset(asset_path);
+  const std::string uuid = Query(db_, "SELECT ZUUID FROM ZASSET WHERE Z_PK = ?").bind(1, pk).texts().front();
+  const std::string_view name = asset_path.substr(asset_path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  const std::string_view stem = name.substr(0, dot);
+  const std::string directory = cpl_assets_directory(pk);
+  const std::string file = uuid + std::string(dot == std::string_view::npos ? "" : name.substr(dot));
+  fs::create_directories(root_ / directory);
+  const fs::path from = root_ / fs::path(asset_path).parent_path();
+  if (fs::exists(root_ / asset_path)) fs::rename(root_ / asset_path, root_ / directory / file);
+  const fs::path movie = from / (std::string(stem) + ".MOV");
+  if (fs::exists(movie)) fs::rename(movie, root_ / directory / (uuid + ".MOV"));
+  Statement(db_, "UPDATE ZASSET SET ZDIRECTORY = ?, ZFILENAME = ? WHERE Z_PK = ?").run(directory, file, pk);
+  Statement(db_, "UPDATE ZADDITIONALASSETATTRIBUTES SET ZORIGINALFILENAME = ? WHERE ZASSET = ?")
+      .run(std::string(name), pk);
+  return directory + "/" + file;
 }
 
 std::vector<PhotosApp::Entry> PhotosApp::contents() {

@@ -24,25 +24,30 @@ class PhotosApp {
   void move_album(std::string_view album, std::string_view folder);
   // Deletes the album (it goes to the trash, as on the phone); its photos stay in the library.
   void delete_album(std::string_view album);
-  // Takes one photo (its DCIM/... path) out of the album; the photo stays in the library.
+  // Takes one photo (its AssetPath) out of the album; the photo stays in the library.
   void remove_from_album(std::string_view album, std::string_view asset_path);
-  // Puts one photo (its DCIM/... path) into the album, after its last member.
+  // Puts one photo (its AssetPath) into the album, after its last member.
   void add_to_album(std::string_view album, std::string_view asset_path);
   // A new, empty folder; returns its title path.
   std::string create_folder(std::string_view parent, const std::string& title);
   // A new, empty album in a folder ("" for the top level); returns its title path.
   std::string create_album(std::string_view folder, const std::string& title);
   void rename_folder(std::string_view folder, const std::string& new_title);
+  // Moves an item's file, and its Live Photo movie, from DCIM to PhotoData/CPLAssets/group<N>
+  // under its UUID, as iCloud Photos keeps a photo that it brought back onto a phone (a restore
+  // from iCloud); the library records the new place and keeps the original file name. Returns the
+  // new AssetPath.
+  std::string restore_from_icloud(std::string_view asset_path);
 
   // What a user sees in the app: every album and folder that is not in the trash and can be reached
   // from the top level through titled folders, parents before their children.
   struct Entry {
     std::string path;  // title path
     bool folder = false;
-    std::vector<std::string> members;  // an album's DCIM/... paths not in the trash, in album order
+    std::vector<std::string> members;  // an album's AssetPaths not in the trash, in album order
   };
   std::vector<Entry> contents();
-  // DCIM/... paths of every photo and video not in the trash.
+  // AssetPaths of every photo and video not in the trash.
   std::vector<std::string> library_items();
 
  private:
@@ -53,6 +58,7 @@ class PhotosApp {
   std::int64_t find_asset(std::string_view asset_path);
   std::string insert_album(std::string_view parent, const std::string& title, int kind, const std::string& uuid_prefix);
 
+  std::filesystem::path root_;
   Database db_;
 };
 

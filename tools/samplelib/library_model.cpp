@@ -8,4 +8,9 @@ std::string companion_filename(const Asset& a) {
   return a.filename.substr(0, a.filename.rfind('.')) + ".MOV";
 }
 
+std::string cpl_assets_directory(std::int64_t pk) {
+  // Real phones spread these over some hundreds of group folders (group388 and the like).
+  return "PhotoData/CPLAssets/group" + std::to_string(pk % CPL_ASSET_GROUPS);
+}
+
 }  // namespace samplelib

@@ -57,6 +57,9 @@ struct Library {
 
 // DCIM/1xxAPPLE/IMG_nnnn.EXT
 std::string asset_path(const Asset& a);
+// PhotoData/CPLAssets/group<N>, where iCloud Photos keeps the item with this Z_PK on the phone.
+inline constexpr std::int64_t CPL_ASSET_GROUPS = 400;
+std::string cpl_assets_directory(std::int64_t pk);
 // The Live Photo movie's file name: the photo's with .MOV in place of its extension.
 std::string companion_filename(const Asset& a);
 

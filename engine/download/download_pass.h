@@ -19,7 +19,7 @@ namespace ae {
 // the phone (closing dead reconnections with `close_dead`) and goes on with the new client.
 // Every file fetched goes into `record`, when given, with its size and hash. Returns the number of
 // failed files.
-std::size_t pull_dcim(AfcClient& afc, const std::filesystem::path& cache, const std::vector<RemoteFile>& files,
+std::size_t download_pass(AfcClient& afc, const std::filesystem::path& cache, const std::vector<RemoteFile>& files,
                       const std::filesystem::path& out, const std::function<AfcClient&()>& reconnect = {},
                       const std::function<void()>& close_dead = {}, IntegrityLog* record = nullptr);
 

@@ -5,7 +5,7 @@
 
 #include "engine/device/chunk_copy.h"
 #include "engine/download/download.h"
-#include "engine/download/pull_dcim.h"
+#include "engine/download/download_pass.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/errors.h"
@@ -23,7 +23,7 @@ using test::write_file;
 constexpr std::uint64_t MIB = 1048576;
 const std::string A = "DCIM/100APPLE/IMG_A.JPG", B = "DCIM/100APPLE/IMG_B.MOV", C = "DCIM/100APPLE/IMG_C.JPG";
 
-class PullDcim : public test::PhoneTest {
+class DownloadPass : public test::PhoneTest {
  protected:
   // Three files; the middle one large enough to resume.
   void start_three(std::uint64_t b_size = 10000) {
@@ -42,7 +42,7 @@ class PullDcim : public test::PhoneTest {
 
 // A file the phone cannot deliver whole fails three times, is listed in the report in the current
 // language, and the pass goes on. The next run fetches it and removes the report in both languages.
-TEST_F(PullDcim, FailedFileIsReportedAndFetchedByTheNextRun) {
+TEST_F(DownloadPass, FailedFileIsReportedAndFetchedByTheNextRun) {
   test::EnglishTexts english;
   start_three();
   devsim().short_file(B, 6000);
@@ -78,7 +78,7 @@ TEST_F(PullDcim, FailedFileIsReportedAndFetchedByTheNextRun) {
   EXPECT_FALSE(fs::exists(out_ / "_取得失敗一覧.txt"));
 }
 
-TEST_F(PullDcim, ProgressAfterEveryFileAndACounterLineEveryFifty) {
+TEST_F(DownloadPass, ProgressAfterEveryFileAndACounterLineEveryFifty) {
   std::map<std::string, std::string> phone;
   std::vector<RemoteFile> files;
   for (int i = 1; i <= 120; ++i) {
@@ -110,7 +110,7 @@ TEST_F(PullDcim, ProgressAfterEveryFileAndACounterLineEveryFifty) {
 
 // Over a complete cache no phone file is opened. A path that would climb out of the cache is
 // listed as invalid, gets no progress and no counter line, and nothing is written for it.
-TEST_F(PullDcim, CompleteCacheAndAnInvalidLastPath) {
+TEST_F(DownloadPass, CompleteCacheAndAnInvalidLastPath) {
   test::EnglishTexts english;
   start({});
   std::vector<RemoteFile> files;
@@ -144,7 +144,7 @@ TEST_F(PullDcim, CompleteCacheAndAnInvalidLastPath) {
 // The phone goes away inside the payload of a read of the large file. The library reports that
 // read as complete with garbage in its tail; the pass waits for the phone and resumes the same
 // file from the last chunk the phone confirmed, ending with the phone's exact bytes and no failure.
-TEST_F(PullDcim, DeviceLostInsideAReadIsWaitedOutAndTheFileResumed) {
+TEST_F(DownloadPass, DeviceLostInsideAReadIsWaitedOutAndTheFileResumed) {
   test::EnglishTexts english;
   struct Case {
     const char* name;
@@ -186,7 +186,7 @@ TEST_F(PullDcim, DeviceLostInsideAReadIsWaitedOutAndTheFileResumed) {
 
 // A file whose read breaks the connection every time: after three reconnections for it, it is
 // recorded as failed and the pass goes on instead of trying it forever.
-TEST_F(PullDcim, FileThatBreaksTheConnectionEveryTimeIsGivenUp) {
+TEST_F(DownloadPass, FileThatBreaksTheConnectionEveryTimeIsGivenUp) {
   test::EnglishTexts english;
   a_ = pattern_bytes(1000, 1);
   b_ = pattern_bytes(10000, 2);
@@ -215,14 +215,14 @@ TEST_F(PullDcim, FileThatBreaksTheConnectionEveryTimeIsGivenUp) {
   session_._close_device();
 }
 
-TEST_F(PullDcim, LostPhoneWithoutReconnectionEndsThePass) {
+TEST_F(DownloadPass, LostPhoneWithoutReconnectionEndsThePass) {
   test::EnglishTexts english;
   start_three();
   write_file(out_ / "_failed_downloads.txt", "an earlier run's report");
   devsim().unplug();
   test::FakeClock clock;
   try {
-    pull_dcim(afc(), cache_, files_, out_);
+    download_pass(afc(), cache_, files_, out_);
     FAIL() << "expected ConnectionLost";
   } catch (const ConnectionLost& e) {
     // The text of the failure that the download gave up on.
@@ -233,7 +233,7 @@ TEST_F(PullDcim, LostPhoneWithoutReconnectionEndsThePass) {
 
 // The destination drive: the cache lies on "E", a link that stands for the drive letter and
 // dangles while the drive's folder is renamed away.
-class Destination : public PullDcim {
+class Destination : public DownloadPass {
  protected:
   void SetUp() override {
     fs::create_directories(drive_);

@@ -1,4 +1,4 @@
-#include "engine/download/pull_dcim.h"
+#include "engine/download/download_pass.h"
 
 #include <string>
 #include <utility>
@@ -58,7 +58,7 @@ void report_failures(const fs::path& out, const std::vector<std::pair<std::strin
 
 }  // namespace
 
-std::size_t pull_dcim(AfcClient& afc, const fs::path& cache, const std::vector<RemoteFile>& files, const fs::path& out,
+std::size_t download_pass(AfcClient& afc, const fs::path& cache, const std::vector<RemoteFile>& files, const fs::path& out,
                       const std::function<AfcClient&()>& reconnect, const std::function<void()>& close_dead,
                       IntegrityLog* record) {
   std::uint64_t total = 0;

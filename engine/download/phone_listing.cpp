@@ -1,10 +1,11 @@
-#include "engine/download/scan.h"
+#include "engine/download/phone_listing.h"
 
 #include "engine/backup/path_guards.h"
 #include "engine/download/size_text.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/library/asset_trees.h"
 #include "engine/platform/file_system.h"
 
 namespace ae {
@@ -39,39 +40,54 @@ std::optional<DeviceStat> stat_if_present(AfcClient& afc, const std::string& pat
   }
 }
 
-void walk(AfcClient& afc, const std::string& folder, CacheGuard* cache, ScanStats& stats,
-          std::vector<RemoteFile>& out);
+// What one listing shares across its folders.
+struct Walk {
+  AfcClient& afc;
+  CacheGuard* cache;
+  ScanStats& stats;
+  std::vector<RemoteFile>& out;
+  bool counter = false;  // whether the running count is logged
 
-// A subfolder that went away between its stat and its listing is skipped like a vanished file.
-// Only its own listing can still fail that way: everything below it is looked up the same way.
-void walk_subfolder(AfcClient& afc, const std::string& folder, CacheGuard* cache,
-                    ScanStats& stats, std::vector<RemoteFile>& out) {
-  try {
-    walk(afc, folder, cache, stats, out);
-  } catch (const DeviceError& e) {
-    if (e.fault() != DeviceFault::not_found) throw;
+  void add(std::string path, std::uint64_t size) {
+    out.push_back({std::move(path), size});
+    if (counter && ++stats.listed % LISTING_COUNTER_EVERY == 0) {
+      const std::string n = std::to_string(stats.listed);
+      log(t("\r   一覧を取得中… " + n + " ファイル", "\r   listing… " + n + " files"), "");
+    }
   }
-}
 
-void walk(AfcClient& afc, const std::string& folder, CacheGuard* cache, ScanStats& stats,
-          std::vector<RemoteFile>& out) {
+  void folder(const std::string& path, bool recursive);
+
+  // A folder that went away between its stat (or the library's naming it) and its listing is
+  // skipped like a vanished file. Only its own listing can still fail that way: everything below
+  // it is looked up the same way.
+  void folder_if_present(const std::string& path, bool recursive) {
+    try {
+      folder(path, recursive);
+    } catch (const DeviceError& e) {
+      if (e.fault() != DeviceFault::not_found) throw;
+    }
+  }
+};
+
+void Walk::folder(const std::string& path, bool recursive) {
   _check_cancel();
-  for (const std::string& name : afc.listdir(folder)) {
+  for (const std::string& name : afc.listdir(path)) {
     if (unusable_name(name)) continue;
-    const std::string path = folder + "/" + name;
+    std::string entry = path + "/" + name;
     if (cache) {
-      if (const auto size = cached_size(*cache, name, path)) {
-        out.push_back({path, *size});
+      if (const auto size = cached_size(*cache, name, entry)) {
+        add(std::move(entry), *size);
         ++stats.skipped;
         continue;
       }
     }
-    const auto st = stat_if_present(afc, path);
+    const auto st = stat_if_present(afc, entry);
     if (!st) continue;
-    if (st->is_dir)
-      walk_subfolder(afc, path, cache, stats, out);
-    else
-      out.push_back({path, st->size});
+    if (!st->is_dir)
+      add(std::move(entry), st->size);
+    else if (recursive)
+      folder_if_present(entry, true);
   }
 }
 
@@ -84,15 +100,22 @@ std::vector<RemoteFile> scan_remote(AfcClient& afc, const std::string& path, con
   // One guard for the whole listing: the cache's own resolved form is worked out once, not per file.
   std::optional<CacheGuard> guard;
   if (cache) guard.emplace(*cache);
-  walk(afc, path, guard ? &*guard : nullptr, stats ? *stats : own, out);
+  Walk{afc, guard ? &*guard : nullptr, stats ? *stats : own, out}.folder(path, true);
   return out;
 }
 
-std::vector<RemoteFile> scan_dcim(AfcClient& afc, const std::optional<fs::path>& cache) {
+std::vector<RemoteFile> list_phone_files(AfcClient& afc, const std::vector<std::string>& outside_dcim,
+                                         const std::optional<fs::path>& cache) {
   log(t("   iPhone内の写真一覧を取得中…（数分かかることがあります）", "   Listing photos on the iPhone… (this can take a few minutes)"));
   _progress("scan", 0, 0, 0, 0, "");
   ScanStats stats;
-  std::vector<RemoteFile> files = scan_remote(afc, "DCIM", cache, &stats);
+  std::vector<RemoteFile> files;
+  std::optional<CacheGuard> guard;
+  if (cache) guard.emplace(*cache);
+  Walk walk{afc, guard ? &*guard : nullptr, stats, files, true};
+  walk.folder(std::string(DCIM_TREE), true);
+  for (const std::string& folder : outside_dcim) walk.folder_if_present(folder, false);
+  if (stats.listed >= LISTING_COUNTER_EVERY) log();  // ends the running count
   if (stats.skipped > 0) {
     const std::string n = std::to_string(stats.skipped);
     log(t("   （取得済みの " + n + " ファイルは問い合わせを省略しました）",
