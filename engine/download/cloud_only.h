@@ -1,21 +1,22 @@
 #pragma once
-// The report of photos and videos that the library knows but the phone's DCIM does not hold:
-// items kept only in iCloud, which cannot be fetched until the phone downloads them again.
+// The report of photos and videos that the library knows but the phone does not hold. Two kinds:
+// those whose original the library marks as kept only in iCloud (optimized storage), which the
+// phone downloads again once the user switches on "Download and Keep Originals", and those whose
+// file the library names but the phone simply lacks, which that setting cannot bring back.
 #include <cstddef>
 #include <filesystem>
-#include <set>
-#include <string>
 #include <vector>
 
 #include "engine/download/remote_file.h"
-#include "engine/frame/ordered_map.h"
+#include "engine/library/album_index.h"
 
 namespace ae {
 
-// Writes the cloud-only report with each item's albums (in the order of `albums`), or removes it in
-// both languages when every item is on the phone. Returns the number of cloud-only items.
-std::size_t report_cloud_only(const std::filesystem::path& out,
-                              const OrderedMap<std::string, std::vector<std::string>>& albums,
-                              const std::set<std::string>& all_files, const std::vector<RemoteFile>& remote_files);
+// Writes the report with each item's albums (in the order of `index.albums`) and why it is not on
+// the phone, or removes it in both languages when every item is on the phone. Logs each kind with
+// its count, the advice only for the items it can help. Returns the number of items not on the
+// phone.
+std::size_t report_cloud_only(const std::filesystem::path& out, const AlbumIndex& index,
+                              const std::vector<RemoteFile>& remote_files);
 
 }  // namespace ae

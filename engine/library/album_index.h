@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/frame/ordered_map.h"
@@ -25,7 +26,7 @@ struct RawComboHash {
   std::size_t operator()(const RawCombo& c) const;
 };
 
-// Move-only: dates and media are keyed by views of the paths held in all_files.
+// Move-only: dates, media and not_local are keyed by views of the paths held in all_files.
 struct AlbumIndex {
   AlbumIndex() = default;
   AlbumIndex(AlbumIndex&&) = default;
@@ -43,6 +44,8 @@ struct AlbumIndex {
   std::unordered_map<std::string, std::string> album_keys;
   // AssetPath → media-type keys in listing order; empty for a plain photo.
   std::unordered_map<std::string_view, std::vector<std::string_view>> media;
+  // Items whose original the library marks as kept only in iCloud (optimized storage).
+  std::unordered_set<std::string_view> not_local;
   // Count of asset rows per combination of raw values, in first-met order.
   OrderedMap<RawCombo, std::size_t, RawComboHash> raw_combo;
 };

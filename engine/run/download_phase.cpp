@@ -34,7 +34,7 @@ std::size_t pull_all(const RunOptions& options, DeviceSession& session, const Ba
                      const ReviewResult& review, IntegrityLog& record) {
   log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
   const auto remote_files = list_phone(options, session, folders, review.index);
-  report_cloud_only(folders.out, review.index.albums, review.index.all_files, remote_files);
+  report_cloud_only(folders.out, review.index, remote_files);
   return download_pass(
       session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
       [&] { session.close_dead(); }, &record);

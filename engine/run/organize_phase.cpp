@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/backup/current_albums.h"
@@ -45,7 +46,9 @@ struct Placing {
   PlacedSet placed;
   FailedPlacements failed;  // their names are spared by the prune
   Placement placement;
-  std::size_t missing = 0;
+  // Items of an album or the unsorted tree that could not be placed (above all, not cached), each
+  // once however many albums hold it.
+  std::unordered_set<std::string_view> missing;
 
   RunMode mode() const { return tree ? RunMode::dry_run : RunMode::backup; }
   fs::path where(const fs::path& folder) const { return tree ? tree->now(folder) : folder; }
@@ -54,6 +57,9 @@ struct Placing {
     if (placement.place_asset(item, target)) return true;
     failed.add(target, item);
     return false;
+  }
+  void place_member(const std::string& item, const fs::path& folder) {
+    if (!place(item, folder)) missing.insert(item);
   }
   std::optional<double> capture_time(const std::string& item) const {
     const auto it = index.dates.find(item);
@@ -73,7 +79,7 @@ void place_albums(Placing& p) {
     const fs::path folder = p.folders.out / platform::from_utf8(path);
     for (const std::string& item : members) {
       _check_cancel();
-      if (!p.place(item, folder)) ++p.missing;
+      p.place_member(item, folder);
       ++n;
       if (n % PROGRESS_EVERY == 0 || n == total)
         _progress("organize", n, total, 0, 0, platform::utf8(platform::from_utf8(item).filename()));
@@ -90,7 +96,7 @@ std::set<fs::path> place_unsorted(Placing& p, const std::vector<std::string>& un
     _check_cancel();
     const fs::path folder = root / date_folder(p.capture_time(item));
     dirs.insert(folder);
-    if (!p.place(item, folder)) ++p.missing;
+    p.place_member(item, folder);
   }
   return dirs;
 }
@@ -149,20 +155,34 @@ std::vector<fs::path> managed_folders(const Placing& p, const std::set<fs::path>
   return managed;
 }
 
-void log_summary(std::size_t missing, std::size_t failed) {
-  if (missing == 0) return;
-  const std::string m = std::to_string(missing), f = std::to_string(failed);
+// The missing items, each counted once. Without a failed download, the advice to download the
+// originals is given only when the library marks some of them as kept in iCloud alone.
+void log_summary(const std::unordered_set<std::string_view>& missing, const AlbumIndex& index, std::size_t failed) {
+  if (missing.empty()) return;
+  const std::string m = std::to_string(missing.size()), f = std::to_string(failed);
   if (failed > 0) {
     log(t("   ※ " + m + " 個がまだ揃っていません。うち " + f + " 件はダウンロードに失敗しています（保存先の切断など）。",
           "   ※ " + m + " files are missing; " + f + " of them failed to download (e.g. the destination went offline)."));
     log(t("     原因を解消してから、もう一度実行してください。失敗した分だけ再取得します。",
           "     Fix the cause and run again; only the failed files are fetched."));
-  } else {
+    return;
+  }
+  const auto in_icloud = static_cast<std::size_t>(
+      std::ranges::count_if(missing, [&](std::string_view item) { return index.not_local.contains(item); }));
+  const std::string k = std::to_string(in_icloud);
+  if (in_icloud == 0) {
+    log(t("   ※ " + m + " 個は実体が見つかりませんでした（写真ライブラリにはありますが、iPhone本体にファイルがありません）。",
+          "   ※ " + m + " files were not found on the device (the library names them, but they are not on the iPhone)."));
+    return;
+  }
+  if (in_icloud == missing.size())
     log(t("   ※ " + m + " 個は実体が見つかりませんでした（iPhoneの『ストレージを最適化』で本体に無い可能性）。",
           "   ※ " + m + " files were not found on the device (probably iCloud-optimized)."));
-    log(t("     設定→写真→『オリジナルをダウンロード』にして時間を置き、もう一度実行してください。",
-          "     Set Settings → Photos → \"Download and Keep Originals\", wait, then run again."));
-  }
+  else
+    log(t("   ※ " + m + " 個は実体が見つかりませんでした（うち " + k + " 個は『ストレージを最適化』で iCloud にだけあります）。",
+          "   ※ " + m + " files were not found on the device (" + k + " of them are iCloud-optimized)."));
+  log(t("     設定→写真→『オリジナルをダウンロード』にして時間を置き、もう一度実行してください。",
+        "     Set Settings → Photos → \"Download and Keep Originals\", wait, then run again."));
 }
 
 // The target folders of the unsorted and media-type placements, which the prune looks through.
@@ -201,7 +221,7 @@ void organize_phase(const RunOptions& options, const BackupFolders& folders, con
   const PlacementTargets targets = place_all(p, options, review);
   save_state(out, albums, prev, prune_if_asked(p, options, albums, prev, targets));
   log(t("\n✅ 完了  → ", "\n✅ Done  → ") + platform::utf8(out));
-  log_summary(p.missing, failed_downloads);
+  log_summary(p.missing, review.index, failed_downloads);
 }
 
 void preview_organize_phase(const RunOptions& options, const BackupFolders& folders, const ReviewResult& review,

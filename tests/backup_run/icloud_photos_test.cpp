@@ -43,6 +43,10 @@ TEST_F(ICloudPhotos, PhotosOutsideDcimAreBackedUpLikeThoseInIt) {
             moved.back().substr(moved.back().rfind('/') + 1) + "'");
   }
   const std::string refused = "PhotoData/CPLAssets/../../Library/" + moved.back().substr(moved.back().rfind('/') + 1);
+  // A file that the library names and the phone lacks, though the library does not mark it as kept
+  // in iCloud only.
+  const std::string absent = moved[1];
+  fs::remove(phone_ / absent);
 
   // Listed: DCIM and the folders that the library names (the refused item's own is no longer).
   std::set<std::string> on_phone = phone_files("DCIM");
@@ -66,16 +70,30 @@ TEST_F(ICloudPhotos, PhotosOutsideDcimAreBackedUpLikeThoseInIt) {
   for (const auto& [path, members] : library.albums) {
     const auto files = files_in(out_ / path);
     for (const std::string& m : members) {
-      if (!fs::exists(phone_ / m)) continue;
+      if (!fs::exists(phone_ / m)) continue;  // kept in iCloud only, or the one file gone
       EXPECT_TRUE(files.contains(identity(cached(m)))) << path << " lacks " << m;
       outside += m.starts_with("PhotoData/CPLAssets/group");
     }
   }
   EXPECT_GT(outside, 0u);
-  // The cloud-only report names only what is not on the phone.
+  // The cloud-only report names only what is not on the phone, each item once, and says why; the
+  // summary counts items, however many albums hold them, and advises what helps.
   const std::string report = read_file(out_ / "_cloud_only_photos.txt");
-  for (const std::string& m : moved) EXPECT_EQ(report.find(m), std::string::npos) << m;
-  EXPECT_TRUE(fs::exists(cached(moved.front())));
+  for (const std::string& m : moved) {
+    EXPECT_TRUE(m == absent || report.find(m) == std::string::npos) << m;
+  }
+  const auto line = report.find("\n" + absent + "\t");
+  ASSERT_NE(line, std::string::npos) << report;
+  EXPECT_EQ(report.find("\n" + absent + "\t", line + 1), std::string::npos) << report;
+  EXPECT_TRUE(report.substr(line + 1, report.find('\n', line + 1) - line - 1).ends_with("\tnot on the iPhone")) << report;
+  std::size_t not_on_phone = 0;
+  for (const std::string& item : library.all_files) not_on_phone += !fs::exists(phone_ / item);
+  const std::string optimized = std::to_string(library.not_local.size());
+  EXPECT_NE(r.out.find("   ※ " + std::to_string(not_on_phone) + " files were not found on the device (" + optimized +
+                       " of them are iCloud-optimized).\n     Set Settings → Photos → \"Download and Keep Originals\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("   ⚠ In the library but not on the iPhone: 1 photos/videos → list: "), std::string::npos) << r.out;
 
   // A fast rescan asks the phone about no cached file outside DCIM either, and changes nothing.
   const auto complete = snapshot(out_);

@@ -19,8 +19,8 @@ std::string asset(int i) {
   return name;
 }
 
-// Ten albums of the same 400 photos (4000 placements), one photo not in the cache; two photos in no
-// album, one of them a video without a capture time.
+// Ten albums of the same 400 photos (4000 placements), one photo not in the cache (which the library
+// marks as kept in iCloud only); two photos in no album, one of them a video without a capture time.
 struct Library {
   Library() {
     for (int i = 0; i < 402; ++i) review.index.all_files.insert(asset(i));
@@ -34,6 +34,7 @@ struct Library {
       if (f != asset(401)) review.index.dates[f] = 1689379199.0;  // 2023-07-14
     review.index.media[*review.index.all_files.find(asset(401))] = {"ビデオ"};
     for (int i = 1; i < 402; ++i) test::write_file(folders.cache / asset(i), "photo " + std::to_string(i));
+    review.index.not_local.insert(*review.index.all_files.find(asset(0)));
   }
   test::TempDir dir;
   BackupFolders folders{dir / "out", dir / "out" / "_cache_DCIM"};
@@ -65,7 +66,7 @@ TEST(OrganizePhase, CountersProgressTreesAndSummary) {
                                "   🏷 By media type: 1 items organized into _MediaTypes (Screen Recordings, Slo-mo, "
                                "Time-lapse, Videos, Screenshots, Panoramas, Animated, Portrait, Live Photos, Selfies)\n"
                                "\n✅ Done  → " + out.string() + "\n"
-                               "   ※ 10 files were not found on the device (probably iCloud-optimized).\n"
+                               "   ※ 1 files were not found on the device (probably iCloud-optimized).\n"
                                "     Set Settings → Photos → \"Download and Keep Originals\", wait, then run again.\n";
   EXPECT_EQ(capture.text(), expected);
   EXPECT_EQ(std::distance(fs::directory_iterator(out / "Album 3"), {}), 399);
@@ -84,7 +85,7 @@ TEST(OrganizePhase, SummaryNamesFailedDownloadsAndNoneWithoutAlbums) {
     test::ChannelCapture capture;
     organize_phase(options, lib.folders, lib.review, 3);
     EXPECT_TRUE(capture.text().ends_with(
-        "   ※ 10 個がまだ揃っていません。うち 3 件はダウンロードに失敗しています（保存先の切断など）。\n"
+        "   ※ 1 個がまだ揃っていません。うち 3 件はダウンロードに失敗しています（保存先の切断など）。\n"
         "     原因を解消してから、もう一度実行してください。失敗した分だけ再取得します。\n"))
         << capture.text();
     EXPECT_FALSE(capture.logged("🏷"));
@@ -97,6 +98,34 @@ TEST(OrganizePhase, SummaryNamesFailedDownloadsAndNoneWithoutAlbums) {
   organize_phase(options, empty.folders, empty.review, 0);
   EXPECT_TRUE(capture.logged("\r   アルバム振り分け 0/0\n")) << capture.text();
   EXPECT_FALSE(capture.logged("※"));
+}
+
+// The summary counts items, not placements (one missing photo in ten albums is one), and advises
+// downloading the originals only when the library marks some of them as kept in iCloud alone.
+TEST(OrganizePhase, SummaryCountsItemsAndAdvisesOnlyWhereItHelps) {
+  const std::string advice = "     Set Settings → Photos → \"Download and Keep Originals\", wait, then run again.\n";
+  const struct {
+    std::vector<int> in_icloud;
+    std::string summary;
+  } cases[] = {
+      {{}, "   ※ 2 files were not found on the device (the library names them, but they are not on the iPhone).\n"},
+      {{0}, "   ※ 2 files were not found on the device (1 of them are iCloud-optimized).\n" + advice},
+      {{0, 1}, "   ※ 2 files were not found on the device (probably iCloud-optimized).\n" + advice},
+  };
+  RunOptions options;
+  options.lang = "en";
+  set_language("en");
+  for (const auto& c : cases) {
+    Library lib;
+    fs::remove(lib.folders.cache / asset(1));
+    lib.review.index.not_local.clear();
+    for (const int i : c.in_icloud) lib.review.index.not_local.insert(*lib.review.index.all_files.find(asset(i)));
+    test::ChannelCapture capture;
+    organize_phase(options, lib.folders, lib.review, 0);
+    EXPECT_TRUE(capture.text().ends_with("\n✅ Done  → " + lib.folders.out.string() + "\n" + c.summary))
+        << capture.text();
+  }
+  set_language("ja");
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(DefaultSample, DecoyTablesLookLikeJoinTablesButAreNot) {
   const long long join_rows = db.number("SELECT count(*) FROM Z_28ASSETS");
   int decoys = 0;
   for (const Row& r : db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Z%' AND name NOT IN "
-                               "('ZASSET', 'ZGENERICALBUM', 'ZADDITIONALASSETATTRIBUTES', 'Z_28ASSETS') "
+                               "('ZASSET', 'ZGENERICALBUM', 'ZADDITIONALASSETATTRIBUTES', 'ZINTERNALRESOURCE', 'Z_28ASSETS') "
                                "AND name NOT LIKE 'ZSEARCHINDEX%'")) {
     const std::string t = "\"" + *r[0] + "\"";
     std::vector<std::string> cols;

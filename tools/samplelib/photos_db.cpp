@@ -12,6 +12,9 @@ namespace samplelib {
 namespace {
 
 constexpr double DAY = 86400;
+// ZINTERNALRESOURCE.ZDATASTORESUBTYPE of an item's original file and of a thumbnail.
+constexpr int ORIGINAL_RESOURCE = 1;
+constexpr int THUMBNAIL_RESOURCE = 3;
 
 std::optional<double> trashed_date(bool trashed, double date) {
   if (!trashed) return std::nullopt;
@@ -28,8 +31,17 @@ void write_assets(Database& db, const Library& library) {
                        "INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZASSET, ZCAMERACAPTUREDEVICE, "
                        "ZTIMEZONEOFFSET, ZORIGINALFILESIZE, ZTIMEZONENAME, ZORIGINALFILENAME) "
                        "VALUES (?,?,?,?,?,?,?,?,?)");
+  // Each item's original, whose local availability says whether the phone holds it (-1: kept only in
+  // iCloud, with "Optimize iPhone Storage"), and a thumbnail, which the phone always keeps.
+  Statement resource(db,
+                     "INSERT INTO ZINTERNALRESOURCE (Z_PK, Z_ENT, Z_OPT, ZASSET, ZDATASTORESUBTYPE, ZLOCALAVAILABILITY, "
+                     "ZREMOTEAVAILABILITY, ZRESOURCETYPE, ZDATALENGTH) VALUES (?,?,?,?,?,?,?,?,?)");
   for (const Asset& a : library.assets) {
     const MediaKind& k = *a.kind;
+    const int type = k.kind == 1 ? 1 : 0;
+    resource.run(2 * a.pk - 1, RESOURCE_ENTITY, 1, a.pk, ORIGINAL_RESOURCE, a.cloud_only ? -1 : 1, 1, type,
+                 static_cast<std::int64_t>(a.size));
+    resource.run(2 * a.pk, RESOURCE_ENTITY, 1, a.pk, THUMBNAIL_RESOURCE, 1, 1, type, std::int64_t{4096});
     const double duration = k.kind == 1 ? static_cast<double>(a.size % 6000) / 100.0 + 1.0 : 0.0;
     asset.run(a.pk, ASSET_ENTITY, 1, k.kind, k.subtype, k.playback, k.depth, a.trashed ? 1 : 0, 0,
               a.pk % 11 == 0 ? 1 : 0, a.cloud_only ? 0 : 1, a.pk, a.date_created, a.date_created + 60,

@@ -6,6 +6,7 @@ namespace samplelib {
 // Entity numbers that name the join table's columns: Z_<album entity>ALBUMS, Z_3ASSETS.
 inline constexpr int ASSET_ENTITY = 3;
 inline constexpr int ATTRIBUTES_ENTITY = 4;
+inline constexpr int RESOURCE_ENTITY = 5;
 
 std::string join_table_name(int album_entity);
 std::string join_album_column(int album_entity);
