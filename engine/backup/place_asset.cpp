@@ -13,9 +13,10 @@ namespace ae {
 namespace fs = std::filesystem;
 
 Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const CaptureDates* dates, bool date_prefix,
-                     PlacedSet* placed, PlacementPlan* plan)
+                     PlacedSet* placed, PlacementPlan* plan, const OriginalNames* originals)
     : cache_(std::move(cache)),
       dates_(dates),
+      originals_(originals),
       date_prefix_(date_prefix),
       placed_(placed),
       plan_(plan),
@@ -36,9 +37,11 @@ const Placement::Sources& Placement::sources(std::string_view rel, const std::op
   Sources& found = it->second;
   found.file = cached(rel);
   if (!found.file) return found;
-  if (const std::optional<std::string_view> stem = live_photo_stem(rel)) {
-    for (const char* ext : {".MOV", ".mov"}) {
-      if ((found.movie = cached(std::string(*stem) + ext))) break;
+  found.file_name = placed_base(rel, originals_);
+  for (const std::string& movie : live_photo_movies(rel)) {
+    if ((found.movie = cached(movie))) {
+      found.movie_name = movie_base(found.file_name, movie);
+      break;
     }
   }
   // Every placed name shares the cached file's times, so once a run is enough.
@@ -50,8 +53,9 @@ const Placement::Sources& Placement::sources(std::string_view rel, const std::op
 }
 
 std::optional<fs::path> Placement::place_cached(const fs::path& src, const fs::path& dst_dir,
-                                                std::string_view prefix, std::string_view tag) {
-  std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_, plan_);
+                                                std::string_view prefix, std::string_view tag,
+                                                std::string_view name) {
+  std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_, plan_, name);
   if (placed && placed_) placed_->insert(_pkey(*placed));
   return placed;
 }
@@ -66,14 +70,15 @@ bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
   if (!src.file) return false;
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
   const std::string tag = collision_tag(rel);
-  const bool photo_placed = place_cached(*src.file, dst_dir, prefix, tag).has_value();
-  if (src.movie) place_cached(*src.movie, dst_dir, prefix, tag);
+  const bool photo_placed = place_cached(*src.file, dst_dir, prefix, tag, src.file_name).has_value();
+  if (src.movie) place_cached(*src.movie, dst_dir, prefix, tag, src.movie_name);
   return photo_placed;
 }
 
 bool place_asset(std::string_view rel, const fs::path& cache, const fs::path& dst_dir, const CaptureDates* dates,
-                 bool date_prefix, PlacedSet* placed, const std::optional<fs::path>& out_root) {
-  Placement placement(cache, out_root, dates, date_prefix, placed);
+                 bool date_prefix, PlacedSet* placed, const std::optional<fs::path>& out_root,
+                 const OriginalNames* originals) {
+  Placement placement(cache, out_root, dates, date_prefix, placed, nullptr, originals);
   return placement.place_asset(rel, dst_dir);
 }
 

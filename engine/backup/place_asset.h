@@ -27,6 +27,7 @@
 #include <unordered_map>
 
 #include "engine/backup/path_guards.h"
+#include "engine/backup/placed_name.h"
 #include "engine/backup/placed_set.h"
 #include "engine/backup/run_mode.h"
 #include "engine/backup/target_folders.h"
@@ -43,13 +44,16 @@ class Placement {
   // `date_prefix`: whether names start with the capture time (the opposite of no-date-prefix).
   // With a `plan` (a dry run) nothing is created, linked or stamped: a file of the plan's incoming
   // set counts as cached, and each name that would be made is counted there (see place).
+  // `originals`, when given, names the files outside DCIM by their original names (placed_base).
   Placement(std::filesystem::path cache, std::optional<std::filesystem::path> out_root, const CaptureDates* dates,
-            bool date_prefix, PlacedSet* placed, PlacementPlan* plan = nullptr);
+            bool date_prefix, PlacedSet* placed, PlacementPlan* plan = nullptr,
+            const OriginalNames* originals = nullptr);
 
-  // Places the cached file of `rel` into `dst_dir` with its date prefix and its device folder as
-  // collision tag, after setting the cached file's access and modification times to its capture
-  // time (failures ignored; every placed name shares them). A ".HEIC", ".JPG" or ".JPEG" photo
-  // takes its ".MOV" (else ".mov") movie from the cache along, under the same prefix and tag.
+  // Places the cached file of `rel` into `dst_dir` under its date prefix and placed_base, with its
+  // device folder as collision tag, after setting the cached file's access and modification times
+  // to its capture time (failures ignored; every placed name shares them). A ".HEIC", ".JPG" or
+  // ".JPEG" photo takes its Live Photo movie from the cache along (the first of
+  // live_photo_movies that is cached), under the same prefix, stem and tag.
   // Every path placed or found in place goes into the placed set.
   //
   // True when the file of `rel` itself now stands in the folder. False, without a message, when it
@@ -67,14 +71,16 @@ class Placement {
   // first call for `rel` and kept for the life of the Placement.
   struct Sources {
     std::optional<std::filesystem::path> file, movie;
+    std::string file_name, movie_name;  // their placed names without the prefix
   };
   const Sources& sources(std::string_view rel, const std::optional<double>& ts);
   std::optional<std::filesystem::path> place_cached(const std::filesystem::path& src,
                                                     const std::filesystem::path& dst_dir, std::string_view prefix,
-                                                    std::string_view tag);
+                                                    std::string_view tag, std::string_view name);
 
   CacheGuard cache_;
   const CaptureDates* dates_;
+  const OriginalNames* originals_;
   bool date_prefix_;
   PlacedSet* placed_;
   PlacementPlan* plan_;
@@ -85,6 +91,7 @@ class Placement {
 // One placement with nothing kept between calls; the same rules as Placement::place_asset.
 bool place_asset(std::string_view rel, const std::filesystem::path& cache, const std::filesystem::path& dst_dir,
                  const CaptureDates* dates = nullptr, bool date_prefix = true, PlacedSet* placed = nullptr,
-                 const std::optional<std::filesystem::path>& out_root = std::nullopt);
+                 const std::optional<std::filesystem::path>& out_root = std::nullopt,
+                 const OriginalNames* originals = nullptr);
 
 }  // namespace ae

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/download/remote_file.h"
+#include "engine/frame/names.h"
+#include "engine/library/asset_trees.h"
 #include "engine/library/capture_time.h"
 
 namespace ae {
@@ -55,6 +58,39 @@ std::optional<std::string_view> live_photo_stem(std::string_view rel) {
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (ext != ".HEIC" && ext != ".JPG" && ext != ".JPEG") return std::nullopt;
   return rel.substr(0, name_start + dot);
+}
+
+std::vector<std::string> live_photo_movies(std::string_view rel) {
+  const std::optional<std::string_view> stem = live_photo_stem(rel);
+  if (!stem) return {};
+  std::vector<std::string> movies = {std::string(*stem) + ".MOV", std::string(*stem) + ".mov"};
+  if (!rel.starts_with(std::string(DCIM_TREE) + "/")) movies.push_back(std::string(*stem) + "_3.mov");
+  return movies;
+}
+
+namespace {
+
+std::string_view stem_of(std::string_view name) { return name.substr(0, extension_start(name)); }
+
+std::string_view extension_of(std::string_view name) {
+  const std::size_t dot = extension_start(name);
+  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+}
+
+}  // namespace
+
+std::string placed_base(std::string_view rel, const OriginalNames* originals) {
+  std::string own = asset_name(rel);
+  if (!originals) return own;
+  const auto original = originals->find(rel);
+  if (original == originals->end()) return own;
+  const std::string_view stem = stem_of(original->second);
+  if (stem.find_first_not_of(" \t") == std::string_view::npos) return own;
+  return safe(std::string(stem) + std::string(extension_of(own)));
+}
+
+std::string movie_base(std::string_view photo_base, std::string_view movie_rel) {
+  return std::string(stem_of(photo_base)) + std::string(extension_of(asset_name(movie_rel)));
 }
 
 }  // namespace ae

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace ae {
 
@@ -27,7 +29,24 @@ std::string collision_name(std::string_view placed_name, std::string_view tag, i
 std::size_t extension_start(std::string_view name);
 
 // The AssetPath without its extension when the file is a photo that may have a Live Photo movie
-// (".HEIC", ".JPG" or ".JPEG" in any letter case); the movie is that followed by ".MOV" or ".mov".
+// (".HEIC", ".JPG" or ".JPEG" in any letter case).
 std::optional<std::string_view> live_photo_stem(std::string_view rel);
+
+// Where the Live Photo movie of a photo may lie, in the order tried: the stem followed by ".MOV",
+// then ".mov", and for a photo outside DCIM also "{stem}_3.mov", as libraries written by the Mac's
+// Photos app name it. None for a file that is no such photo.
+std::vector<std::string> live_photo_movies(std::string_view rel);
+
+// AssetPath → the original file name the library records (items outside DCIM only).
+using OriginalNames = std::unordered_map<std::string_view, std::string>;
+
+// The name an AssetPath's file takes in a folder, before the date prefix: its own file name, or,
+// when `originals` records an original name for it, that name's stem with the file's own
+// extension, made safe as a file name. An original whose stem is empty or blank is not used.
+std::string placed_base(std::string_view rel, const OriginalNames* originals);
+
+// The name a Live Photo movie takes beside its photo, before the date prefix: the photo's placed
+// stem with the movie's own extension ("IMG_1234.HEIC" and "…/5E1B_3.mov" give "IMG_1234.mov").
+std::string movie_base(std::string_view photo_base, std::string_view movie_rel);
 
 }  // namespace ae

@@ -26,7 +26,7 @@ struct RawComboHash {
   std::size_t operator()(const RawCombo& c) const;
 };
 
-// Move-only: dates, media and not_local are keyed by views of the paths held in all_files.
+// Move-only: dates, media, original_names and not_local are keyed by views of the paths held in all_files.
 struct AlbumIndex {
   AlbumIndex() = default;
   AlbumIndex(AlbumIndex&&) = default;
@@ -44,6 +44,8 @@ struct AlbumIndex {
   std::unordered_map<std::string, std::string> album_keys;
   // AssetPath → media-type keys in listing order; empty for a plain photo.
   std::unordered_map<std::string_view, std::vector<std::string_view>> media;
+  // AssetPath → the original file name the library records, for items outside DCIM.
+  std::unordered_map<std::string_view, std::string> original_names;
   // Items whose original the library marks as kept only in iCloud (optimized storage).
   std::unordered_set<std::string_view> not_local;
   // Count of asset rows per combination of raw values, in first-met order.

@@ -12,6 +12,7 @@
 #include "engine/library/asset_facts.h"
 #include "engine/library/join_table.h"
 #include "engine/library/local_availability.h"
+#include "engine/library/original_names.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -114,6 +115,7 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   for (const auto& [path, album] : key_album) index.album_keys[std::string(path)] = namer.node(album)->key;
   read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), filter, index);
   read_local_availability(db, tables, cols, trash_filter(asset_cols, "a"), index);
+  read_original_names(db, tables, cols, trash_filter(asset_cols, "a"), index);
   return index;
 }
 

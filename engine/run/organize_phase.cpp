@@ -38,7 +38,7 @@ struct Placing {
       : folders(f),
         index(i),
         tree(planned_tree),
-        placement(f.cache, f.out, &i.dates, !options.no_date_prefix, &placed, plan) {}
+        placement(f.cache, f.out, &i.dates, !options.no_date_prefix, &placed, plan, &i.original_names) {}
 
   const BackupFolders& folders;
   const AlbumIndex& index;

@@ -78,13 +78,12 @@ class NameCheck {
     const auto ts = capture_time(index_, asset);
     const std::string prefix = ts && backup_.date_prefix ? date_prefix(*ts) : std::string();
     const std::string tag = collision_tag(asset);
-    name(*src, folder, prefix + platform::utf8(src->filename()), tag);
-    if (const auto stem = live_photo_stem(asset)) {
-      for (const char* ext : {".MOV", ".mov"}) {
-        if (const auto movie = cached(std::string(*stem) + ext)) {
-          name(*movie, folder, prefix + platform::utf8(movie->filename()), tag);
-          break;
-        }
+    const std::string base = placed_base(asset, &index_.original_names);
+    name(*src, folder, prefix + base, tag);
+    for (const std::string& movie_path : live_photo_movies(asset)) {
+      if (const auto movie = cached(movie_path)) {
+        name(*movie, folder, prefix + movie_base(base, movie_path), tag);
+        break;
       }
     }
   }

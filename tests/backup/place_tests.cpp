@@ -97,6 +97,50 @@ TEST_F(Place, TheSearchStopsAtTheFirstFreeOrSameFileName) {
   EXPECT_EQ(test::link_count(src), 3u);
 }
 
+// The phone moved a photo (a restore from iCloud keeps it in CPLAssets under its UUID) and the
+// backup cached it again: the name that shows the old cached file, byte for byte this photo,
+// becomes a link to the new one, and no second name is made. A file of the same bytes that
+// nothing else links (the user's own), or one with other bytes, stays and the next name is taken.
+TEST_F(Place, TheSamePhotoFromAnEarlierCachePathIsRelinkedInPlace) {
+  SKIP_WITHOUT_LINKS();
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool linked_from_cache;
+    bool relinked;
+  } cases[] = {
+      {"moved photo", "photo one", true, true},
+      {"other bytes, same size", "photo 1ne", true, false},
+      {"the user's copy", "photo one", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    const fs::path moved = cached("PhotoData/CPLAssets/group7/5E1B.HEIC", "photo one");
+    const fs::path old_cached = cache / "DCIM/100APPLE/IMG_0001.HEIC";
+    write_file(old_cached, c.bytes);
+    fs::create_directories(album);
+    if (c.linked_from_cache)
+      fs::create_hard_link(old_cached, album / "IMG_0001.HEIC");
+    else
+      write_file(album / "IMG_0001.HEIC", c.bytes);
+    // Older than the cached file, so no copy that a placement made either.
+    fs::last_write_time(album / "IMG_0001.HEIC", fs::last_write_time(moved) - std::chrono::hours(1));
+
+    const std::optional<fs::path> placed = place(moved, album, "group7", "", out, "IMG_0001.HEIC");
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(platform::same_file(*placed, moved));
+    if (c.relinked) {
+      EXPECT_EQ(names_in(album), std::set<std::string>{"IMG_0001.HEIC"});
+      EXPECT_EQ(test::link_count(old_cached), 1u);
+    } else {
+      EXPECT_EQ(names_in(album), (std::set<std::string>{"IMG_0001.HEIC", "IMG_0001_group7.HEIC"}));
+      EXPECT_EQ(read_file(album / "IMG_0001.HEIC"), c.bytes);
+    }
+    EXPECT_EQ(read_file(old_cached), c.bytes);
+  }
+}
+
 TEST_F(Place, NinetyNineCollisionNamesHeldByOtherFilesGiveNothingSilently) {
   write_file(album / "IMG_0001.HEIC", "other");
   write_file(album / "IMG_0001_100APPLE.HEIC", "other");

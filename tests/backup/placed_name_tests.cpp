@@ -50,5 +50,46 @@ TEST(CollisionName, SplitsAtTheLastDotThatFollowsANonDot) {
   for (const Case& c : cases) EXPECT_EQ(collision_name(c.name, "100APPLE", c.i), c.expected) << c.name;
 }
 
+// A file outside DCIM (a UUID name) takes the original name the library records, made safe, with
+// the file's own extension; a file in DCIM, or one without a usable original, keeps its own name.
+TEST(PlacedBase, OriginalNamesOutsideDcim) {
+  const std::string cpl = "PhotoData/CPLAssets/group7/5E1B7C2A-0D4E-4F55-9C1B-2F3B4A5C6D7E.HEIC";
+  const struct {
+    const char* original;  // none: no entry
+    std::string expected;
+  } cases[] = {
+      {"IMG_1234.HEIC", "IMG_1234.HEIC"},
+      {"IMG_1234.heic", "IMG_1234.HEIC"},
+      {"IMG_1234.JPG", "IMG_1234.HEIC"},  // the bytes are the file's
+      {"IMG_1234", "IMG_1234.HEIC"},
+      {"CON.HEIC", "_CON.HEIC"},
+      {"lpt1", "_lpt1.HEIC"},
+      {"a/b\\c:d.HEIC", "a_b_c_d.HEIC"},
+      {"../../x.HEIC", ".._.._x.HEIC"},
+      {"   .HEIC", "5E1B7C2A-0D4E-4F55-9C1B-2F3B4A5C6D7E.HEIC"},
+      {nullptr, "5E1B7C2A-0D4E-4F55-9C1B-2F3B4A5C6D7E.HEIC"},
+  };
+  for (const auto& c : cases) {
+    OriginalNames originals;
+    if (c.original) originals[cpl] = c.original;
+    EXPECT_EQ(placed_base(cpl, &originals), c.expected) << (c.original ? c.original : "(none)");
+  }
+  OriginalNames originals{{"DCIM/100APPLE/IMG_0001.HEIC", "other.HEIC"}};
+  EXPECT_EQ(placed_base("DCIM/100APPLE/IMG_0002.HEIC", &originals), "IMG_0002.HEIC");
+  EXPECT_EQ(placed_base(cpl, nullptr), "5E1B7C2A-0D4E-4F55-9C1B-2F3B4A5C6D7E.HEIC");
+}
+
+TEST(LivePhotoMovies, BesideThePhotoAndTheMacsFormOutsideDcim) {
+  EXPECT_EQ(live_photo_movies("DCIM/100APPLE/IMG_0001.HEIC"),
+            (std::vector<std::string>{"DCIM/100APPLE/IMG_0001.MOV", "DCIM/100APPLE/IMG_0001.mov"}));
+  EXPECT_EQ(live_photo_movies("PhotoData/CPLAssets/group7/5E1B.jpeg"),
+            (std::vector<std::string>{"PhotoData/CPLAssets/group7/5E1B.MOV", "PhotoData/CPLAssets/group7/5E1B.mov",
+                                      "PhotoData/CPLAssets/group7/5E1B_3.mov"}));
+  EXPECT_TRUE(live_photo_movies("PhotoData/CPLAssets/group7/5E1B.MOV").empty());
+  EXPECT_TRUE(live_photo_movies("DCIM/100APPLE/IMG_0001.PNG").empty());
+  EXPECT_EQ(movie_base("IMG_1234.HEIC", "PhotoData/CPLAssets/group7/5E1B_3.mov"), "IMG_1234.mov");
+  EXPECT_EQ(movie_base("IMG_0001.HEIC", "DCIM/100APPLE/IMG_0001.MOV"), "IMG_0001.MOV");
+}
+
 }  // namespace
 }  // namespace ae

@@ -76,6 +76,21 @@ TEST_F(ICloudPhotos, PhotosOutsideDcimAreBackedUpLikeThoseInIt) {
     }
   }
   EXPECT_GT(outside, 0u);
+  // Under the names the user knows: the original file name, with the date prefix, and the Live
+  // Photo movie beside it.
+  for (const auto& entry : fs::recursive_directory_iterator(out_)) {
+    if (!entry.is_regular_file() || entry.path().string().starts_with(cache_.string())) continue;
+    const std::string name = entry.path().filename().string();
+    for (const std::string& m : moved) EXPECT_EQ(name.find(fs::path(m).stem().string()), std::string::npos) << name;
+  }
+  std::size_t live_photos = 0;
+  for (const std::string& m : moved) {
+    const std::string movie = (fs::path(m).parent_path() / fs::path(m).stem()).string() + ".MOV";
+    if (m == moved.back() || !fs::exists(phone_ / movie)) continue;  // the refused one is not fetched
+    ++live_photos;
+    EXPECT_GE(fs::hard_link_count(cached(movie)), 2u) << movie;
+  }
+  EXPECT_GT(live_photos, 0u);
   // The cloud-only report names only what is not on the phone, each item once, and says why; the
   // summary counts items, however many albums hold them, and advises what helps.
   const std::string report = read_file(out_ / "_cloud_only_photos.txt");
@@ -109,6 +124,38 @@ TEST_F(ICloudPhotos, PhotosOutsideDcimAreBackedUpLikeThoseInIt) {
   r = backup({"--verify"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find(moved.front()), std::string::npos) << r.out;
+}
+
+// A restore from iCloud between two backups: the phone moves photos from DCIM into CPLAssets under
+// their UUIDs. Each album folder keeps each photo once, under the same name (now a link to the new
+// cached file), and nothing goes into the removed folder.
+TEST_F(ICloudPhotos, ARestoreFromICloudMovesNothingAway) {
+  start_phone(small_phone());
+  ASSERT_EQ(backup({"--prune"}).status, 0);
+  const auto before = snapshot(out_);
+  const std::vector<std::string> moved = restore_a_third();
+
+  const auto r = backup({"--prune", "--refresh-db"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("🗑"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(out_ / "_Removed"));
+  const auto after = snapshot(out_);
+  const auto outside_cache = [&](const auto& tree) {
+    std::set<std::string> names;
+    for (const auto& [name, entry] : tree)
+      if (!name.starts_with("_cache_DCIM")) names.insert(name);
+    return names;
+  };
+  EXPECT_EQ(outside_cache(after), outside_cache(before));
+
+  const AlbumIndex library = read_library();
+  for (const auto& [path, members] : library.albums) {
+    const auto files = files_in(out_ / path);
+    for (const std::string& m : members)
+      EXPECT_TRUE(!fs::exists(phone_ / m) || files.contains(identity(cached(m)))) << path << " lacks " << m;
+  }
+  EXPECT_TRUE(fs::exists(cached(moved.front())));
+  EXPECT_EQ(backup({"--verify"}).status, 0);
 }
 
 }  // namespace
