@@ -55,6 +55,16 @@ void remove_stale(const fs::path& file) {
 
 }  // namespace
 
+std::vector<fs::path> database_set_files(const fs::path& local) {
+  std::vector<fs::path> files;
+  for (const char* member : SET_MEMBERS) {
+    const fs::path file = with_suffix(local, member);
+    for (const fs::path& f : {file, stamp_path(file), partial_path(file), size_file_path(partial_path(file))})
+      files.push_back(f);
+  }
+  return files;
+}
+
 void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, const std::string& label) {
   const FileStamp stamp = phone_stamp(afc, remote);
   const std::uint64_t size = stamp.size;
@@ -113,7 +123,7 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
     throw RunAborted(t("写真DB(Photos.sqlite)に届きません。先に probe を実行して判定してください。",
                        "Cannot reach the Photos database (Photos.sqlite). Run probe first."));
   platform::create_directories(dbdir);
-  const fs::path local = dbdir / "Photos.sqlite";
+  const fs::path local = dbdir / DB_FILE;
 
   std::array<std::optional<FileStamp>, SET_MEMBERS.size()> on_phone;
   for (std::size_t i = 0; i < SET_MEMBERS.size(); ++i) {

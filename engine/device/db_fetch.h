@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/device/device_services.h"
 
@@ -12,6 +13,13 @@ namespace ae {
 // Where the phone keeps its Photos database, in the order they are tried.
 inline constexpr std::array<const char*, 2> DB_CANDIDATES = {"PhotoData/Photos.sqlite",
                                                             "PhotoData/PhotoData/Photos.sqlite"};
+
+// The local main file of a database set, inside its folder.
+inline constexpr const char* DB_FILE = "Photos.sqlite";
+
+// Every file that belongs to the local set of main file `local`: each member, the stamp of the
+// phone file it was copied from, and its partial and size files, whether they exist or not.
+std::vector<std::filesystem::path> database_set_files(const std::filesystem::path& local);
 
 // Whether the phone shows a database place; one it refuses to show counts as absent, so that the
 // next place is tried.

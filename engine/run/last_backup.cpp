@@ -47,10 +47,11 @@ std::optional<DatabaseStamp> database_stamp(const fs::path& database) {
   return DatabaseStamp{size, static_cast<std::int64_t>(time.time_since_epoch().count())};
 }
 
-LastBackup last_backup_of(const RunOptions& options, const fs::path& database) {
+LastBackup last_backup_of(const RunOptions& options, const fs::path& database, const std::optional<std::string>& phone) {
   LastBackup backup;
   backup.database = platform::absolute_form(database);
   backup.stamp = database_stamp(database).value_or(DatabaseStamp{});
+  backup.phone = phone;
   backup.date_prefix = !options.no_date_prefix;
   for (const std::string_view key : wanted_media_types(options.media_types)) backup.media_types.emplace_back(key);
   backup.names = special_names();
@@ -62,6 +63,7 @@ void save_last_backup(const fs::path& cache, const LastBackup& backup) {
   doc["database"] = platform::utf8(backup.database);
   doc["database_size"] = backup.stamp.size;
   doc["database_time"] = backup.stamp.time;
+  if (backup.phone) doc["phone"] = *backup.phone;
   doc["date_prefix"] = backup.date_prefix;
   doc["media_types"] = backup.media_types;
   Json types = Json::object();
@@ -91,15 +93,17 @@ std::optional<LastBackup> load_last_backup(const fs::path& cache) {
   const Json doc = Json::parse(in, nullptr, false);
   if (!doc.is_object()) return std::nullopt;
   const auto database = doc.find("database"), size = doc.find("database_size"), time = doc.find("database_time");
+  const auto phone = doc.find("phone");
   const auto prefix = doc.find("date_prefix"), types = doc.find("media_types"), special = doc.find("special");
   const auto end = doc.end();
   if (database == end || !database->is_string() || size == end || !size->is_number_unsigned() || time == end ||
       !time->is_number_integer() || prefix == end || !prefix->is_boolean() || types == end || !types->is_array() ||
-      special == end || !special->is_object())
+      special == end || !special->is_object() || (phone != end && !phone->is_string()))
     return std::nullopt;
   LastBackup backup;
   backup.database = platform::from_utf8(database->get<std::string>());
   backup.stamp = {size->get<std::uint64_t>(), time->get<std::int64_t>()};
+  if (phone != end) backup.phone = phone->get<std::string>();
   backup.date_prefix = prefix->get<bool>();
   for (const Json& key : *types) {
     if (!key.is_string()) return std::nullopt;

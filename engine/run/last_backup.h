@@ -1,7 +1,7 @@
 #pragma once
 // What the last backup placed its names from, kept beside the cache's DCIM folder (LAST_BACKUP), so
-// that a verify can work out the same names later without the phone: the database copy it read,
-// whether names start with the capture date, which media-type folders it built, and the special
+// that a verify can work out the same names later without the phone: the database copy it read and
+// the phone whose copy that is, whether names start with the capture date, which media-type folders it built, and the special
 // folder names of the language it ran in.
 #include <cstdint>
 #include <filesystem>
@@ -27,13 +27,18 @@ std::optional<DatabaseStamp> database_stamp(const std::filesystem::path& databas
 struct LastBackup {
   std::filesystem::path database;  // absolute
   DatabaseStamp stamp;
+  // The UDID of the phone the copy was fetched from; none for a run from a local database, and in
+  // records from before copies were kept per phone.
+  std::optional<std::string> phone;
   bool date_prefix = true;
   std::vector<std::string> media_types;  // the keys it built folders for, in MEDIA_TYPES order
   SpecialNames names;
 };
 
-// The record of a backup with these options that read `database`, in the current language.
-LastBackup last_backup_of(const RunOptions& options, const std::filesystem::path& database);
+// The record of a backup with these options that read `database` (fetched from `phone`), in the
+// current language.
+LastBackup last_backup_of(const RunOptions& options, const std::filesystem::path& database,
+                          const std::optional<std::string>& phone);
 
 // Written in one atomic step, and only when it differs from what the file holds. Raises on write
 // failures.

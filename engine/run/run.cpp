@@ -2,6 +2,7 @@
 #include "engine/backup/phone_owner.h"
 #include "engine/device/attached_phones.h"
 #include "engine/device/db_fetch.h"
+#include "engine/device/db_folders.h"
 #include "engine/device/device_session.h"
 #include "engine/frame/app_dir.h"
 #include "engine/frame/made_dirs.h"
@@ -26,7 +27,7 @@ std::optional<PhoneOwner> owner_of(const DeviceSession& session) {
 
 // Phase 1: the database to read, from the options or fetched from the phone.
 std::filesystem::path locate_database(const RunOptions& options, DeviceSession& session,
-                                      const std::optional<BackupFolders>& folders, const std::filesystem::path& dbdir) {
+                                      const std::optional<BackupFolders>& folders) {
   if (options.db) {
     log(t("[1/4] 手元の写真データベースを使用: ", "[1/4] Using local Photos database: ") + *options.db);
     return platform::from_utf8(*options.db);
@@ -35,7 +36,10 @@ std::filesystem::path locate_database(const RunOptions& options, DeviceSession& 
   session.open(options.udid);
   // Another phone's backup folder stays as it is: nothing is fetched or written for it.
   if (const auto phone = owner_of(session); folders && phone) require_own_folder(folders->out, *phone);
+  const auto db_root = app_dir() / DB_DIR;
+  const auto dbdir = phone_db_folder(db_root, session.udid());
   log(t("[1/4] 写真データベースを取得中… → ", "[1/4] Fetching the Photos database… → ") + platform::utf8(dbdir));
+  adopt_shared_copy(db_root, dbdir);
   return session.with_reconnect([&](AfcClient& afc) { return pull_photos_db(afc, dbdir, options.refresh_db); });
 }
 
@@ -60,9 +64,7 @@ void run(const RunOptions& options) {
   }
   // Closes every connection to the phone when the run ends, however it ends.
   DeviceSession session(*library);
-  const auto dbdir = app_dir() / DB_DIR;
-
-  const auto db_path = locate_database(options, session, folders, dbdir);
+  const auto db_path = locate_database(options, session, folders);
   const auto review = review_albums(db_path, options);
   if (options.list) {
     log(options.gui ? t("\nアルバムの一覧はここまでです。内容に問題がなければ「3 バックアップを始める」を押してください。",
@@ -78,7 +80,7 @@ void run(const RunOptions& options) {
     release_phone(options, session);
     organize_phase(options, *folders, review, failed, owner_of(session));
     // What the names were placed from, so that a verify can find them again without the phone.
-    save_last_backup(folders->cache, last_backup_of(options, db_path));
+    save_last_backup(folders->cache, last_backup_of(options, db_path, options.db ? std::nullopt : session.udid()));
   });
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/album_export.h"
+#include "engine/backup/state_file.h"
 #include "engine/download/integrity_record.h"
 #include "engine/frame/names.h"
 #include "engine/platform/file_system.h"
@@ -11,7 +12,9 @@
 #include "engine/run/last_backup.h"
 #include "engine/run/name_folders_ahead.h"
 #include "engine/run/run_locks.h"
+#include "engine/run/verify_album_folders.h"
 #include "engine/run/verify_cache.h"
+#include "engine/run/verify_database.h"
 #include "engine/run/verify_names.h"
 #include "engine/run/verify_report.h"
 
@@ -59,10 +62,17 @@ bool verify_backup(const RunOptions& options) {
     if (last) ahead.emplace(folders, last->names);
     files = verify_cache(folders.cache, record.entries, findings);
   }
-  std::size_t names = 0;
+  std::optional<std::size_t> names = 0;
   if (last) {
-    log(t("   アルバム・未分類・種類別の名前を確認しています…", "   Checking the album, unsorted and media-type names…"));
-    names = verify_names(folders, *last, findings);
+    const StateRecord state = load_state(folders.out);
+    const auto owner = state.udid && state.udid->is_string() ? std::optional(state.udid->get<std::string>()) : std::nullopt;
+    if (const auto database = database_to_verify(*last, owner)) {
+      log(t("   アルバム・未分類・種類別の名前を確認しています…", "   Checking the album, unsorted and media-type names…"));
+      names = verify_names(folders, *last, *database, findings);
+    } else {
+      verify_album_folders(folders.out, findings);
+      names.reset();
+    }
   } else {
     findings.push_back({FindingKind::missing, std::string(LAST_BACKUP),
                         t("最後まで終わったバックアップの記録がないため、名前を確認できません（バックアップを最後まで実行してください）",

@@ -8,7 +8,6 @@
 
 #include "engine/backup/path_guards.h"
 #include "engine/backup/placed_name.h"
-#include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/library/parse_albums.h"
 #include "engine/platform/file_system.h"
@@ -130,20 +129,9 @@ class NameCheck {
 
 }  // namespace
 
-std::size_t verify_names(const BackupFolders& folders, const LastBackup& backup, Findings& findings) {
-  const std::string database = platform::utf8(backup.database);
-  const auto stamp = database_stamp(backup.database);
-  if (!stamp) {
-    findings.push_back({FindingKind::missing, database,
-                        t("前回のバックアップが読んだ写真データベースの写しがありません。アルバムの名前は確認できません",
-                          "the Photos database copy that the last backup read is gone; album names cannot be checked")});
-    return 0;
-  }
-  if (*stamp != backup.stamp)
-    log(t("   ⚠ 写真データベースの写しは前回のバックアップの後に取り直されています。今の内容で名前を確認します: " + database,
-          "   ⚠ The Photos database copy was fetched again after the last backup; names are checked against it as it is now: " +
-              database));
-  const AlbumIndex index = parse_albums(backup.database);
+std::size_t verify_names(const BackupFolders& folders, const LastBackup& backup, const fs::path& database,
+                         Findings& findings) {
+  const AlbumIndex index = parse_albums(database);
   NameCheck check(folders, backup, index, findings);
   const Targets targets = placed_targets(folders.out, backup, index);
   for (const auto& [folder, asset] : targets.list()) check.asset(folder, asset);

@@ -23,7 +23,7 @@ constexpr std::array<KindText, 4> KINDS = {{
 
 }  // namespace
 
-bool report_findings(const Findings& findings, std::size_t files_read, std::size_t names_checked) {
+bool report_findings(const Findings& findings, std::size_t files_read, std::optional<std::size_t> names_checked) {
   std::string counts;
   for (const KindText& k : KINDS) {
     std::size_t n = 0;
@@ -34,8 +34,14 @@ bool report_findings(const Findings& findings, std::size_t files_read, std::size
     }
     counts += (counts.empty() ? "" : t("、", ", ")) + k.label.pick() + " " + std::to_string(n);
   }
-  const std::string files = std::to_string(files_read), names = std::to_string(names_checked);
+  const std::string files = std::to_string(files_read);
+  if (findings.empty() && !names_checked) {
+    log(t("\n✅ キャッシュのファイルは無事です（ファイル " + files + " 個を読み直し）。名前は確認していません（上の ⚠ を参照）",
+          "\n✅ The cached files are intact (" + files + " files re-read); the names were not checked (see ⚠ above)"));
+    return true;
+  }
   if (findings.empty()) {
+    const std::string names = std::to_string(*names_checked);
     log(t("\n✅ バックアップは無事です（ファイル " + files + " 個を読み直し、名前 " + names + " 個を確認）",
           "\n✅ The backup is intact (" + files + " files re-read, " + names + " names checked)"));
     return true;

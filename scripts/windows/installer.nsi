@@ -117,9 +117,26 @@ FunctionEnd
   !insertmacro ${OPERATION} "$R0\schema_dump.txt"
   !insertmacro ${OPERATION} "$R0\_メディアタイプ診断.txt"
   !insertmacro ${OPERATION} "$R0\_media_type_diagnostics.txt"
-  !insertmacro DATABASE_FILES ${OPERATION} "$R0\_photos_db\Photos.sqlite"
-  !insertmacro DATABASE_FILES ${OPERATION} "$R0\_photos_db\Photos.sqlite-wal"
-  !insertmacro DATABASE_FILES ${OPERATION} "$R0\_photos_db\Photos.sqlite-shm"
+  ; The copy that every phone shared in older versions, then each phone's in a folder of its own.
+  !insertmacro DATABASE_SET ${OPERATION} "$R0\_photos_db"
+  FindFirst $R4 $R5 "$R0\_photos_db\*"
+  ${DoWhile} $R5 != ""
+    ${If} $R5 != "."
+    ${AndIf} $R5 != ".."
+    ${AndIf} ${FileExists} "$R0\_photos_db\$R5\*.*"
+      !insertmacro DATABASE_SET ${OPERATION} "$R0\_photos_db\$R5"
+      !insertmacro ${OPERATION}_FOLDER "$R0\_photos_db\$R5"
+    ${EndIf}
+    FindNext $R4 $R5
+  ${Loop}
+  FindClose $R4
+!macroend
+
+; The database copy in the folder PATH.
+!macro DATABASE_SET OPERATION PATH
+  !insertmacro DATABASE_FILES ${OPERATION} "${PATH}\Photos.sqlite"
+  !insertmacro DATABASE_FILES ${OPERATION} "${PATH}\Photos.sqlite-wal"
+  !insertmacro DATABASE_FILES ${OPERATION} "${PATH}\Photos.sqlite-shm"
 !macroend
 
 ; A member of the database copy with its download leftovers and the stamp of the phone's file.
@@ -136,8 +153,16 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+!macro FIND_APP_DATA_FOLDER PATH
+!macroend
+
 !macro REMOVE_APP_DATA PATH
   Delete "${PATH}"
+!macroend
+
+; Only when empty: a folder holding anything else stays.
+!macro REMOVE_APP_DATA_FOLDER PATH
+  RMDir "${PATH}"
 !macroend
 
 ; Sets $R1 to 1 when the folder $R0 holds any application data.

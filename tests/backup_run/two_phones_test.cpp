@@ -42,7 +42,13 @@ class TwoPhones : public BackupRunTest {
     return lacking;
   }
 
+  ProcessResult verify(const fs::path& out) { return program_.run({"--out", out.string(), "--verify", "--lang", "en"}); }
+  fs::path db_root() const { return program_.app() / "_photos_db"; }
+  fs::path copy_of(size_t phone) { return db_root() / devsim().udid(phone) / "Photos.sqlite"; }
+  Json last_backup(const fs::path& out) const { return Json::parse(read_file(out / "_cache_DCIM" / "_last_backup.json")); }
+
   std::filesystem::path second_phone_ = dir_ / "phone2";
+  fs::path kid_out_ = dir_ / "kid";
 };
 
 TEST_F(TwoPhones, AFolderOfAnotherPhoneIsLeftAsItIs) {
@@ -93,7 +99,7 @@ TEST_F(TwoPhones, AFolderOfAnotherPhoneIsLeftAsItIs) {
 }
 
 TEST_F(TwoPhones, UdidChoosesThePhoneAndAnUnknownOneChangesNothing) {
-  const fs::path kid_out = dir_ / "kid";
+  const fs::path kid_out = kid_out_;
   auto r = backup({"--udid", devsim().udid(1)}, kid_out);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("   Device: " + std::string(KID) + " / iOS 16.7.2\n"), std::string::npos) << r.out;
@@ -134,7 +140,7 @@ TEST_F(TwoPhones, AFolderFromBeforePhonesWereRecordedIsTakenOverByTheNextPhone) 
   write_state(out_, doc);
 
   // A run from a local database copy has no phone: it neither takes the folder over nor asks.
-  const auto db = program_.app() / "_photos_db" / "Photos.sqlite";
+  const auto db = program_.app() / "_photos_db" / devsim().udid(0) / "Photos.sqlite";
   ASSERT_TRUE(fs::exists(db));
   auto r = backup({"--db", db.string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -151,6 +157,175 @@ TEST_F(TwoPhones, AFolderFromBeforePhonesWereRecordedIsTakenOverByTheNextPhone) 
   r = backup({"--db", db.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(state(out_)["udid"], devsim().udid(1));
+}
+
+// Backed up in turn, each phone keeps and reuses its own database copy, and each folder verifies
+// intact from its own phone's copy.
+TEST_F(TwoPhones, EachPhoneReusesItsOwnDatabaseCopy) {
+  ASSERT_EQ(backup({"--udid", devsim().udid(0)}).status, 0);
+  ASSERT_EQ(backup({"--udid", devsim().udid(1)}, kid_out_).status, 0);
+  EXPECT_EQ(read_file(copy_of(0)), read_file(phone_ / "PhotoData" / "Photos.sqlite"));
+  EXPECT_EQ(read_file(copy_of(1)), read_file(second_phone_ / "PhotoData" / "Photos.sqlite"));
+  for (size_t phone : {0u, 1u}) {
+    const fs::path out = phone == 0 ? out_ : kid_out_;
+    EXPECT_EQ(last_backup(out)["phone"], devsim().udid(phone));
+    EXPECT_EQ(last_backup(out)["database"], copy_of(phone).string());
+  }
+  const auto reads_before = devsim().counter("afc.FileRefRead", 0) + devsim().counter("afc.FileRefRead", 1);
+  for (size_t phone : {0u, 1u}) {
+    SCOPED_TRACE(phone);
+    const auto r = backup({"--udid", devsim().udid(phone)}, phone == 0 ? out_ : kid_out_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("   Photos database: reusing the previous copy"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(devsim().counter("afc.FileRefRead", 0) + devsim().counter("afc.FileRefRead", 1), reads_before);
+  for (const fs::path& out : {out_, kid_out_}) {
+    const auto r = verify(out);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("✅ The backup is intact ("), std::string::npos) << r.out;
+  }
+}
+
+// A copy from before copies were kept per phone, lying in _photos_db itself, is taken over by the
+// phone that runs next: its own copy is reused, another phone's is fetched again. Folders in
+// _photos_db that are named by no UDID are left alone.
+TEST_F(TwoPhones, ACopyFromBeforeIsTakenOverByTheNextPhone) {
+  ASSERT_EQ(backup({"--udid", devsim().udid(0)}).status, 0);
+  const std::string mum_db = read_file(copy_of(0));
+  const fs::path stray = db_root() / "not a udid" / "Photos.sqlite";
+  fs::create_directories(stray.parent_path());
+  write_file(stray, "kept");
+  const auto make_old_install = [&] {
+    for (const auto& e : fs::directory_iterator(copy_of(0).parent_path())) fs::rename(e.path(), db_root() / e.path().filename());
+    fs::remove(copy_of(0).parent_path());
+  };
+
+  make_old_install();
+  auto r = backup({"--udid", devsim().udid(0)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("   Photos database: moved the earlier copy into this iPhone's folder → " +
+                       copy_of(0).parent_path().string() + "\n   Photos database: reusing the previous copy"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(db_root() / "Photos.sqlite"));
+  EXPECT_FALSE(fs::exists(db_root() / "Photos.sqlite.stamp"));
+
+  make_old_install();
+  r = backup({"--udid", devsim().udid(1)}, kid_out_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("   Photos database: moved the earlier copy into this iPhone's folder"), std::string::npos);
+  EXPECT_EQ(r.out.find("reusing the previous copy"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(copy_of(1)), read_file(second_phone_ / "PhotoData" / "Photos.sqlite"));
+  EXPECT_FALSE(fs::exists(copy_of(0)));
+  // The first phone, whose copy went to the second one, fetches its own again.
+  r = backup({"--udid", devsim().udid(0)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(copy_of(0)), mum_db);
+  EXPECT_EQ(read_file(stray), "kept");
+  EXPECT_EQ(verify(out_).status, 0);
+}
+
+// A verify reads the copy its backup read, and never another phone's: where that copy cannot be
+// had, it says why, checks the cached files and the recorded album folders, and reports nothing
+// missing that is not.
+TEST_F(TwoPhones, VerifyNeverReadsAnotherPhonesCopy) {
+  ASSERT_EQ(backup({"--udid", devsim().udid(0)}).status, 0);
+  ASSERT_EQ(backup({"--udid", devsim().udid(1)}, kid_out_).status, 0);
+  const Json record = last_backup(out_);
+  const fs::path record_file = out_ / "_cache_DCIM" / "_last_backup.json";
+  const fs::path shared = db_root() / "Photos.sqlite";
+  const std::string names_unchecked = "✅ The cached files are intact (";
+  const auto old_record = [&] {  // as written before copies were kept per phone
+    Json doc = record;
+    doc.erase("phone");
+    doc["database"] = shared.string();
+    write_file(record_file, doc.dump(1));
+  };
+  const fs::path aside = dir_ / "copy aside";
+  const auto restore = [&] {
+    write_file(record_file, record.dump(1));
+    fs::remove(shared);
+    if (fs::exists(aside)) fs::rename(aside, copy_of(0));
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string told;  // "" when the names are checked
+  };
+  const std::vector<Case> cases = {
+      {"an old record whose shared copy is still there",
+       [&] {
+         old_record();
+         fs::copy_file(copy_of(0), shared);
+         fs::last_write_time(shared, fs::last_write_time(copy_of(0)));
+       },
+       ""},
+      {"an old record whose copy was taken over by its phone", old_record, ""},
+      {"an old record whose shared copy is now another phone's",
+       [&] {
+         old_record();
+         fs::copy_file(copy_of(1), shared);
+         fs::rename(copy_of(0), aside);
+       },
+       "   ⚠ The Photos database copy that the last backup read was fetched again or moved since, and may now be "
+       "another iPhone's: " + shared.string() + "\n"},
+      {"a record naming another phone's copy",
+       [&] {
+         Json doc = record;
+         doc["phone"] = devsim().udid(1);
+         doc["database"] = copy_of(1).string();
+         write_file(record_file, doc.dump(1));
+       },
+       "   ⚠ The record of the last backup names the Photos database copy of another iPhone (UDID " + devsim().udid(1) +
+           "), but this folder holds the backup of the iPhone with UDID " + devsim().udid(0) + ": " +
+           copy_of(1).string() + "\n"},
+      {"a record whose copy lies in another phone's folder",
+       [&] {
+         Json doc = record;
+         doc["database"] = copy_of(1).string();
+         write_file(record_file, doc.dump(1));
+       },
+       "   ⚠ The record of the last backup names a Photos database copy of another iPhone than its own: " +
+           copy_of(1).string() + "\n"},
+      {"a record naming a copy that was deleted",
+       [&] {
+         Json doc = record;
+         doc["database"] = (db_root() / devsim().udid(0) / "gone.sqlite").string();
+         write_file(record_file, doc.dump(1));
+       },
+       "   ⚠ The Photos database copy that the last backup read is gone: " +
+           (db_root() / devsim().udid(0) / "gone.sqlite").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const Tree before = snapshot(dir_.path());
+    const auto r = verify(out_);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("❌"), std::string::npos) << r.out;
+    if (c.told.empty()) {
+      EXPECT_NE(r.out.find("✅ The backup is intact ("), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(c.told + "     The album, unsorted and media-type names cannot be checked"), std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("   Album folders in the record: " + std::to_string(state(out_)["albums"].size()) + "\n"),
+                std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find(names_unchecked), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(snapshot(dir_.path()), before);
+    restore();
+  }
+
+  // Without its copy, a verify still finds an album folder that is gone.
+  fs::remove(copy_of(0));
+  const std::string album = state(out_)["albums"].begin()->get<std::string>();
+  fs::rename(out_ / album, dir_ / "album aside");
+  const auto r = verify(out_);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("   ❌ missing: " + album + " — the album folder is gone\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n❌ Problems found: 1 (missing 1,"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -36,15 +36,16 @@ TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbums) {
 
   auto r = run({"--list", "--lang", "en"});
   EXPECT_EQ(r.status, 0) << r.err << r.out;
+  const fs::path db_folder = app_ / "_photos_db" / devsim().udid();
   const std::string head = "== Connecting to iPhone… (tap \"Trust\" if asked) ==\n"
                            "   Device: Hanako's iPhone / iOS 17.1\n"
-                           "[1/4] Fetching the Photos database… → " + (app_ / "_photos_db").string() + "\n"
+                           "[1/4] Fetching the Photos database… → " + db_folder.string() + "\n"
                            "[2/4] Reading albums…\n";
   EXPECT_TRUE(r.out.starts_with(head)) << r.out;
   EXPECT_NE(r.out.find(count_line), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("     📁 旅行/ヨーロッパ/2023/パリ 🗼  (3)\n"), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with("\nStopping here because of --list. Run again with --out to back up.\n"));
-  EXPECT_TRUE(fs::exists(app_ / "_photos_db" / "Photos.sqlite"));
+  EXPECT_TRUE(fs::exists(db_folder / "Photos.sqlite"));
   EXPECT_TRUE(test::wait_until([&] { return devsim().counter("connections.opened") == devsim().counter("connections.closed"); }));
 
   // A second review reuses the copy, which still matches the phone's.

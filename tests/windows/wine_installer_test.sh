@@ -168,7 +168,7 @@ check_install "$name_ja"
 # ---- The installed command line reviews the phone -----------------------------------------------
 installed --list --lang en || fail "the installed album_export.exe --list exited with $?: $(cat "$work/cli.out" "$work/cli.err")"
 grep -q "Test iPhone" "$work/cli.out" || fail "no phone name in the review: $(cat "$work/cli.out")"
-cmp -s "$work/phone/PhotoData/Photos.sqlite" "$install_dir/_photos_db/Photos.sqlite" \
+cmp -s "$work/phone/PhotoData/Photos.sqlite" "$install_dir/$PHONE_DB" \
   || fail "the installed command line did not fetch the phone's database into the install folder"
 # The window must fetch its own copy and write its own diagnostics.
 rm -r "$install_dir/_photos_db" "$install_dir"/_*.txt
@@ -197,7 +197,7 @@ press "$window" space
 # The review's last step writes the media-type diagnostics beside the database copy.
 diagnostics() { compgen -G "$install_dir/_*.txt" >/dev/null; }
 wait_for 120 diagnostics || fail "the window's review did not end with the media-type diagnostics"
-cmp -s "$work/phone/PhotoData/Photos.sqlite" "$install_dir/_photos_db/Photos.sqlite" \
+cmp -s "$work/phone/PhotoData/Photos.sqlite" "$install_dir/$PHONE_DB" \
   || fail "the window's review did not fetch the phone's database into the install folder"
 # While the window runs, the uninstaller refuses and removes nothing ("_?=" runs it in place, and
 # waits for it).
@@ -227,7 +227,7 @@ snapshot "$outside" >"$work/outside"
 user_data() { snapshot "$install_dir" | grep -vE "^[0-9a-f]{40} ($(IFS='|'; echo "${program_files[*]}"))\$"; }
 user_data >"$work/user_data"
 snapshot "$inside" >"$work/inside"
-grep -q " _photos_db/Photos.sqlite$" "$work/user_data" || fail "no database copy before the uninstall"
+grep -q " $PHONE_DB$" "$work/user_data" || fail "no database copy before the uninstall"
 grep -q " _settings.json$" "$work/user_data" || fail "no settings before the uninstall"
 
 # check_uninstalled <shortcut name> <what stays>: the programs, the entry and the key are gone; the

@@ -20,5 +20,5 @@ for lang in ja en; do
   diff -u "$work/linux.out" "$work/win.txt" || fail "the Windows review differs from the Linux one (--lang $lang)"
   grep -q "Test iPhone" "$work/win.txt" || fail "no phone name in the review: $(cat "$work/win.txt")"
 done
-[ -f "$work/win/_photos_db/Photos.sqlite" ] || fail "the database copy is not beside album_export.exe"
+[ -f "$work/win/$PHONE_DB" ] || fail "the database copy is not beside album_export.exe"
 echo "album_export.exe reviewed the simulated phone over $USBMUXD_SOCKET_ADDRESS, as the Linux build does"

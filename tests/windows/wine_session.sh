@@ -17,6 +17,9 @@ fail() { echo "$*"; exit 1; }
 # make_phone <folder> <samplelib options...>
 make_phone() { "$linux_build/tools/samplelib/samplelib" --out "$1" "${@:2}" >/dev/null; }
 
+# Where the programs keep the database copy of devsim's first phone (its default UDID).
+PHONE_DB=_photos_db/00008110-000D0E0751A00001/Photos.sqlite
+
 # serve_phone <folder> [devsim options...]: devsim on a free loopback port; the device library of
 # both programs is pointed at it.
 serve_phone() {
