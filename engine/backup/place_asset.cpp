@@ -44,10 +44,11 @@ const Placement::Sources& Placement::sources(std::string_view rel, const std::op
       break;
     }
   }
-  // Every placed name shares the cached file's times, so once a run is enough.
+  // Every placed name shares the cached file's times, so once a run is enough, and none for a file
+  // that a run before has set already.
   if (ts && !plan_) {
-    platform::set_file_times(*found.file, *ts);
-    if (found.movie) platform::set_file_times(*found.movie, *ts);
+    for (const std::optional<fs::path>& file : {found.file, found.movie})
+      if (file && !platform::modified_at(*file, *ts)) platform::set_file_times(*file, *ts);
   }
   return found;
 }

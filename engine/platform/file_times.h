@@ -9,4 +9,9 @@ namespace ae::platform {
 // refuses; never throws.
 bool set_file_times(const std::filesystem::path& p, double seconds) noexcept;
 
+// Whether the file's modification time (following links) is already exactly what set_file_times
+// sets for `seconds`, so that setting it again would change nothing but the file's change time.
+// False when it cannot be read. The access time, which reading the file may move, is not asked.
+bool modified_at(const std::filesystem::path& p, double seconds) noexcept;
+
 }  // namespace ae::platform

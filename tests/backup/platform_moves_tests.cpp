@@ -102,5 +102,19 @@ TEST(SetFileTimes, SetsBothTimesOrRefusesWhatCannotBeATime) {
   EXPECT_FALSE(set_file_times(tmp / "missing", 0.0));
 }
 
+TEST(SetFileTimes, ModifiedAtTellsATimeAlreadySetExactly) {
+  TempDir tmp;
+  write_file(tmp / "file", "x");
+  for (const double time : {-1.5, 0.0, 1700000000.123456, 978307200.5}) {
+    SCOPED_TRACE(time);
+    ASSERT_TRUE(set_file_times(tmp / "file", time));
+    EXPECT_TRUE(modified_at(tmp / "file", time));
+    // Windows keeps 100-nanosecond ticks, which a double near 2001 gives to about 2 microseconds.
+    for (const double other : {time + 1.0, time + 1e-5, time - 1e-3}) EXPECT_FALSE(modified_at(tmp / "file", other)) << other;
+  }
+  for (const double bad : {double(NAN), double(INFINITY), 1e300}) EXPECT_FALSE(modified_at(tmp / "file", bad)) << bad;
+  EXPECT_FALSE(modified_at(tmp / "missing", 0.0));
+}
+
 }  // namespace
 }  // namespace ae::platform

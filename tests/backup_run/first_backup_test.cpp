@@ -1,7 +1,10 @@
 // A first backup of a phone and a second one over the complete cache, from the command line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
 
 #include "tests/backup_run/backup_fixture.h"
 
@@ -10,6 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 
 class FirstBackup : public BackupRunTest {};
+
+// The change time of every file below `folder`: any write to a file or its times moves it.
+std::map<fs::path, std::pair<time_t, long>> change_times(const fs::path& folder) {
+  std::map<fs::path, std::pair<time_t, long>> times;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    if (e.is_regular_file() && ::lstat(e.path().c_str(), &st) == 0) times[e.path()] = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  }
+  return times;
+}
 
 TEST_F(FirstBackup, PlacesEveryAlbumAndASecondRunChangesNothing) {
   start_phone(small_phone());
@@ -67,12 +80,15 @@ TEST_F(FirstBackup, PlacesEveryAlbumAndASecondRunChangesNothing) {
   // A third run, a fast rescan, changes nothing at all and asks the phone about no cached file:
   // a look-up of any DCIM file would now fail the listing, and with it the run.
   const auto complete = snapshot(out_);
+  const auto changed_before = change_times(cache_ / "DCIM");
   EXPECT_NE(complete, before);
   for (const auto& e : fs::recursive_directory_iterator(phone_ / "DCIM"))
     if (e.is_regular_file()) devsim().fail(SimFileOp::stat, fs::relative(e.path(), phone_).generic_string(), 10);
   r = backup({"--fast-rescan"});
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(snapshot(out_), complete) << tree_difference(complete, snapshot(out_));
+  // Nor does it set the times of a cached file again: that would move its change time.
+  EXPECT_EQ(change_times(cache_ / "DCIM"), changed_before);
 }
 
 }  // namespace
