@@ -1,7 +1,6 @@
 #include "engine/run/verify_names.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -19,50 +18,42 @@ namespace ae {
 namespace fs = std::filesystem;
 namespace {
 
-// The (folder, AssetPath) pairs the backup placed, in the order it placed them, each once.
-class Targets {
- public:
-  void add(fs::path folder, std::string_view asset) {
-    if (seen_.insert({folder, std::string(asset)}).second) list_.emplace_back(std::move(folder), asset);
-  }
-  const std::vector<std::pair<fs::path, std::string_view>>& list() const { return list_; }
-
- private:
-  std::set<std::pair<fs::path, std::string>> seen_;
-  std::vector<std::pair<fs::path, std::string_view>> list_;
-};
-
 std::optional<double> capture_time(const AlbumIndex& index, std::string_view asset) {
   const auto it = index.dates.find(asset);
   return it == index.dates.end() ? std::nullopt : std::optional(it->second);
 }
 
-Targets placed_targets(const fs::path& out, const LastBackup& backup, const AlbumIndex& index) {
-  Targets targets;
-  std::unordered_set<std::string_view> linked;
+// Calls `check(folder, asset)` for every (folder, AssetPath) pair the backup placed, in the order
+// it placed them, each once. Nothing is collected: a folder's path lives only while its names are
+// checked.
+template <class Check>
+void for_each_target(const fs::path& out, const LastBackup& backup, const AlbumIndex& index, Check&& check) {
+  std::unordered_set<std::string_view> linked, in_folder;
   for (const auto& [album, members] : index.albums) {
+    const fs::path folder = out / platform::from_utf8(album);
+    in_folder.clear();
     for (const std::string& asset : members) {
-      targets.add(out / platform::from_utf8(album), asset);
+      if (in_folder.insert(asset).second) check(folder, asset);
       linked.insert(asset);
     }
   }
   const SpecialNames& names = backup.names;
   const fs::path unsorted = out / platform::from_utf8(names.unsorted);
   for (const std::string& asset : index.all_files)
-    if (!linked.contains(asset)) targets.add(unsorted / date_folder(capture_time(index, asset), names.nodate), asset);
+    if (!linked.contains(asset)) check(unsorted / date_folder(capture_time(index, asset), names.nodate), asset);
+  linked = {};
   const fs::path media = out / platform::from_utf8(names.media);
   for (const std::string& asset : index.all_files) {
     const auto types = index.media.find(asset);
     if (types == index.media.end()) continue;
-    for (const std::string_view type : types->second) {
-      if (std::ranges::find(backup.media_types, type) == backup.media_types.end()) continue;
-      const auto shown = std::ranges::find(names.types, type, &std::pair<std::string, std::string>::first);
+    for (auto type = types->second.begin(); type != types->second.end(); ++type) {
+      if (std::find(types->second.begin(), type, *type) != type) continue;  // listed twice
+      if (std::ranges::find(backup.media_types, *type) == backup.media_types.end()) continue;
+      const auto shown = std::ranges::find(names.types, *type, &std::pair<std::string, std::string>::first);
       if (shown == names.types.end()) continue;
-      targets.add(media / platform::from_utf8(safe(shown->second)) / date_folder(capture_time(index, asset), names.nodate),
-                  asset);
+      check(media / platform::from_utf8(safe(shown->second)) / date_folder(capture_time(index, asset), names.nodate), asset);
     }
   }
-  return targets;
 }
 
 class NameCheck {
@@ -133,8 +124,7 @@ std::size_t verify_names(const BackupFolders& folders, const LastBackup& backup,
                          Findings& findings) {
   const AlbumIndex index = parse_albums(database);
   NameCheck check(folders, backup, index, findings);
-  const Targets targets = placed_targets(folders.out, backup, index);
-  for (const auto& [folder, asset] : targets.list()) check.asset(folder, asset);
+  for_each_target(folders.out, backup, index, [&](const fs::path& folder, std::string_view asset) { check.asset(folder, asset); });
   return check.checked();
 }
 
