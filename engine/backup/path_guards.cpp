@@ -56,6 +56,13 @@ bool CacheGuard::folder_inside(const fs::path& folder) {
   return inside;
 }
 
+fs::path CacheGuard::joined(std::string_view rel) const {
+  fs::path candidate = *abs_cache_;
+  for (const auto piece : std::views::split(rel, '/'))
+    candidate /= platform::from_utf8(std::string_view(piece.begin(), piece.end()));
+  return candidate;
+}
+
 std::optional<fs::path> CacheGuard::path(std::string_view rel) {
   if (!is_plain_asset_path(rel)) return std::nullopt;
   try {
@@ -65,9 +72,7 @@ std::optional<fs::path> CacheGuard::path(std::string_view rel) {
     }
     // Plain names joined to the cache's absolute form: the result is in absolute form already and
     // lies under the cache as written, so only links are left to check.
-    fs::path candidate = *abs_cache_;
-    for (const auto piece : std::views::split(rel, '/'))
-      candidate /= platform::from_utf8(std::string_view(piece.begin(), piece.end()));
+    const fs::path candidate = joined(rel);
     // A name that is no link lies where its folder's resolved form leads, whether it exists or
     // not; only a link (or junction) has to be followed itself. This catches a link inside the
     // cache that leads out of it; the cache itself may be a link.

@@ -31,6 +31,9 @@ class CacheGuard {
   explicit CacheGuard(std::filesystem::path cache);
   // The same result as safe_cache_path(cache, rel).
   std::optional<std::filesystem::path> path(std::string_view rel);
+  // The cache's absolute form joined with the segments of `rel`: the path that path(rel) gave,
+  // built again without its checks. Only for an AssetPath that path() has let through.
+  std::filesystem::path joined(std::string_view rel) const;
 
  private:
   // Whether the folder, with links followed, lies under the cache's resolved form.

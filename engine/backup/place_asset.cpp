@@ -2,6 +2,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/backup/path_guards.h"
 #include "engine/backup/place.h"
@@ -31,24 +32,26 @@ std::optional<fs::path> Placement::cached(std::string_view rel) {
   return std::nullopt;
 }
 
-const Placement::Sources& Placement::sources(std::string_view rel, const std::optional<double>& ts) {
-  auto [it, fresh] = sources_.try_emplace(std::string(rel));
+Placement::Sources Placement::sources(std::string_view rel, const std::optional<double>& ts) {
+  auto [it, fresh] = sources_.try_emplace(rel);
   if (!fresh) return it->second;
   Sources& found = it->second;
-  found.file = cached(rel);
-  if (!found.file) return found;
-  found.file_name = placed_base(rel, originals_);
-  for (const std::string& movie : live_photo_movies(rel)) {
-    if ((found.movie = cached(movie))) {
-      found.movie_name = movie_base(found.file_name, movie);
+  const std::optional<fs::path> file = cached(rel);
+  if (!file) return found;
+  found.file = true;
+  std::optional<fs::path> movie;
+  const std::vector<std::string> movies = live_photo_movies(rel);
+  for (std::size_t i = 0; i < movies.size(); ++i) {
+    if ((movie = cached(movies[i]))) {
+      found.movie = static_cast<int>(i);
       break;
     }
   }
   // Every placed name shares the cached file's times, so once a run is enough, and none for a file
   // that a run before has set already.
   if (ts && !plan_) {
-    for (const std::optional<fs::path>& file : {found.file, found.movie})
-      if (file && !platform::modified_at(*file, *ts)) platform::set_file_times(*file, *ts);
+    for (const std::optional<fs::path>& f : {file, movie})
+      if (f && !platform::modified_at(*f, *ts)) platform::set_file_times(*f, *ts);
   }
   return found;
 }
@@ -67,12 +70,16 @@ bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
     const auto it = dates_->find(rel);
     if (it != dates_->end()) ts = it->second;
   }
-  const Sources& src = sources(rel, ts);
+  const Sources src = sources(rel, ts);
   if (!src.file) return false;
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
   const std::string tag = collision_tag(rel);
-  const bool photo_placed = place_cached(*src.file, dst_dir, prefix, tag, src.file_name).has_value();
-  if (src.movie) place_cached(*src.movie, dst_dir, prefix, tag, src.movie_name);
+  const std::string name = placed_base(rel, originals_);
+  const bool photo_placed = place_cached(cache_.joined(rel), dst_dir, prefix, tag, name).has_value();
+  if (src.movie >= 0) {
+    const std::string movie = live_photo_movies(rel)[static_cast<std::size_t>(src.movie)];
+    place_cached(cache_.joined(movie), dst_dir, prefix, tag, movie_base(name, movie));
+  }
   return photo_placed;
 }
 

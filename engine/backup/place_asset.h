@@ -16,10 +16,11 @@
 //
 // The Placement keeps, for its life, each target folder's link-guard verdict (the folder is
 // judged and created once, not once per file; a refused folder still logs its line for every
-// file) and each AssetPath's cached file and Live Photo movie (guarded, found and stamped with the
-// capture time once, however many folders show it). `dates` and `placed` must outlive it. Per
-// pair it then costs a few status reads of the target names and one hard link, with hashed
-// lookups only. Memory: the placed set, one entry per AssetPath and one per folder.
+// file) and whether each AssetPath has a cached file and which Live Photo movie (guarded, found
+// and stamped with the capture time once, however many folders show it; the paths themselves are
+// built again for each placement). `dates`, `placed` and the AssetPaths it is given must outlive
+// it. Per pair it then costs a few status reads of the target names and one hard link, with hashed
+// lookups only. Memory: the placed set, a few dozen bytes per AssetPath and one entry per folder.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,13 +68,13 @@ class Placement {
   // The cached file of an AssetPath, when the cache guard lets it through and it exists (or, in a
   // dry run, would be downloaded).
   std::optional<std::filesystem::path> cached(std::string_view rel);
-  // The cached file of `rel` and its Live Photo movie, looked up (and their times set) on the
-  // first call for `rel` and kept for the life of the Placement.
+  // Whether `rel` has a cached file, and which of its Live Photo movies the cache holds, looked up (and their times set) on the first call for `rel` and kept for
+  // the life of the Placement.
   struct Sources {
-    std::optional<std::filesystem::path> file, movie;
-    std::string file_name, movie_name;  // their placed names without the prefix
+    bool file = false;
+    int movie = -1;  // its place in live_photo_movies(rel), -1 for none
   };
-  const Sources& sources(std::string_view rel, const std::optional<double>& ts);
+  Sources sources(std::string_view rel, const std::optional<double>& ts);
   std::optional<std::filesystem::path> place_cached(const std::filesystem::path& src,
                                                     const std::filesystem::path& dst_dir, std::string_view prefix,
                                                     std::string_view tag, std::string_view name);
@@ -85,7 +86,7 @@ class Placement {
   PlacedSet* placed_;
   PlacementPlan* plan_;
   TargetFolders folders_;
-  std::unordered_map<std::string, Sources> sources_;  // by AssetPath
+  std::unordered_map<std::string_view, Sources> sources_;  // by AssetPath
 };
 
 // One placement with nothing kept between calls; the same rules as Placement::place_asset.

@@ -38,7 +38,9 @@ struct Placing {
       : folders(f),
         index(i),
         tree(planned_tree),
-        placement(f.cache, f.out, &i.dates, !options.no_date_prefix, &placed, plan, &i.original_names) {}
+        // Only the prune reads the placed set: without it, nothing is kept per name.
+        placement(f.cache, f.out, &i.dates, !options.no_date_prefix, options.prune ? &placed : nullptr, plan,
+                  &i.original_names) {}
 
   const BackupFolders& folders;
   const AlbumIndex& index;
