@@ -29,6 +29,7 @@
 #include "window/device_stats.h"
 #include "window/folder_path.h"
 #include "window/gui.h"
+#include "window/symbols.h"
 #include "window/theme.h"
 #include "window/win_shell.h"
 
@@ -41,6 +42,9 @@ std::string utf8_of(const QString& text) { return text.toUtf8().toStdString(); }
 namespace {
 
 constexpr const char* LOOK_NAMES[] = {"current", "done", "plain"};
+
+// The side of the device card's phone.
+constexpr int DEVICE_SYMBOL_SIDE = 32;
 
 // Room the window system's frame takes around the window, kept free when the window is sized to
 // a small screen.
@@ -93,7 +97,7 @@ void App::_build() {
   column->setSpacing(0);
   const std::pair<QWidget*, int> rows[] = {
       {_build_header(), 0},           {nullptr, 2},
-      {make_label(S("tagline"), "body", "muted", content), 0},
+      {_build_tagline(), 0},
       {_build_device_card(), 16},     {_build_destination_card(), 12},
       {_build_step_row(), 14},        {_build_progress_card(), 12},
       {_build_settings_card(), 12},   {_build_log_card(), 12},
@@ -111,6 +115,12 @@ void App::_build() {
   _refresh_steps();
   _render_device();
   _show_idle_panel();
+}
+
+QLabel* App::_build_tagline() {
+  auto* tagline = make_label(S("tagline"), "body", "muted", nullptr);
+  tagline->setWordWrap(true);
+  return tagline;
 }
 
 QWidget* App::_build_header() {
@@ -154,13 +164,15 @@ QFrame* App::_build_device_card() {
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(18, 14, 18, 14);
   row->setSpacing(0);
-  auto* glyph = make_label(QStringLiteral("📱"), "glyph26", "ink", card);
-  glyph->setAccessibleName(S("device"));
-  row->addWidget(glyph);
+  auto* symbol = new SymbolView(Symbol::phone, DEVICE_SYMBOL_SIDE, card);
+  symbol->setObjectName("dev_symbol");
+  symbol->setAccessibleName(S("device"));
+  row->addWidget(symbol, 0, Qt::AlignVCenter);
   row->addSpacing(12);
   auto* text_column = new QVBoxLayout;
   text_column->setSpacing(2);
-  dev_name = make_label({}, "h2", "ink", card);
+  // The name is the phone's own, as long as its owner made it.
+  dev_name = make_eliding_label(Qt::ElideRight, "h2", "ink", card);
   dev_name->setObjectName("dev_name");
   dev_sub = make_label({}, "small", "muted", card);
   dev_sub->setObjectName("dev_sub");
@@ -260,7 +272,7 @@ QFrame* App::_build_progress_card() {
   p_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   nums_row->addWidget(p_count, 1);
   nums_row->addWidget(p_time);
-  p_file = make_label({}, "small", "muted", nullptr);
+  p_file = make_eliding_label(Qt::ElideMiddle, "small", "muted", nullptr);
   p_file->setObjectName("p_file");
   p_note = make_label(S("reassure"), "small", "muted", nullptr);
   p_note->setObjectName("p_note");
@@ -493,12 +505,15 @@ void App::_focus_next_step() {
   buttons[static_cast<std::size_t>(current_step(st_.step_done) - 1)]->setFocus();
 }
 
+// A head's arrow is its icon, which follows its checked state: open is checked.
 void App::_render_settings_head() {
-  set_head->setText((st_.settings_open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + S("settings"));
+  set_head->setText(S("settings"));
+  set_head->setChecked(st_.settings_open);
 }
 
 void App::_render_log_head() {
-  log_head->setText((st_.log_open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + S("show_log"));
+  log_head->setText(S("show_log"));
+  log_head->setChecked(st_.log_open);
 }
 
 void App::_toggle_settings() {
@@ -551,27 +566,27 @@ void App::_log(const QString& s) {
 // ---- Dialogs and notices --------------------------------------------------------------------
 
 DialogValue App::_dialog(const QString& title, const QString& msg, const std::vector<DialogButton>& choices,
-                         const QString& icon) {
-  const QString glyph_name = icon == QStringLiteral("?")   ? S("glyph_question")
-                             : icon == QStringLiteral("ℹ") ? S("glyph_info")
-                                                           : S("glyph_message");
+                         Symbol icon) {
+  const QString symbol_name = icon == Symbol::question ? S("symbol_question")
+                              : icon == Symbol::info   ? S("symbol_info")
+                                                       : S("symbol_message");
   if (notice_) notice_->hide();
-  const DialogValue value = run_dialog(this, {title, msg, icon, glyph_name}, choices);
+  const DialogValue value = run_dialog(this, {title, msg, icon, symbol_name}, choices);
   _place_notice();
   return value;
 }
 
 bool App::_ask_yes_no(const QString& msg) {
-  return _dialog(S("title"), msg, {{S("yes"), true}, {S("no"), false}}, QStringLiteral("?")).value_or(false);
+  return _dialog(S("title"), msg, {{S("yes"), true}, {S("no"), false}}, Symbol::question).value_or(false);
 }
 
-void App::_tell(const QString& msg, const QString& title, const QString& icon) {
+void App::_tell(const QString& msg, const QString& title, Symbol icon) {
   _dialog(title.isEmpty() ? S("title") : title, msg, {{S("close"), std::nullopt}}, icon);
 }
 
 void App::_show_notice(const QString& title, const QString& msg) {
   _close_notice();
-  notice_ = make_notice(this, title, msg, S("close"), [this] { _close_notice(); });
+  notice_ = make_notice(this, {title, msg, Symbol::plug, title}, S("close"), [this] { _close_notice(); });
   _place_notice();
 }
 
@@ -669,7 +684,7 @@ void App::_open_out() {
 
 void App::_show_about() {
   const std::string version = fill(text_in("about_version", st_.lang), {{"{version}", VERSION}});
-  _tell(S("about_body") + QStringLiteral("\n\n") + qtext(version), S("about"), QStringLiteral("ℹ"));
+  _tell(S("about_body") + QStringLiteral("\n\n") + qtext(version), S("about"), Symbol::info);
 }
 
 void App::_do_probe() {

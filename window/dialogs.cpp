@@ -22,10 +22,21 @@ namespace {
 
 // Widest a message may grow before its lines wrap.
 constexpr int MESSAGE_WIDTH_MAX = 460;
+// The symbols' sides: a dialog's, and the larger one of a notice, which must catch the eye.
+constexpr int SYMBOL_SIDE = 36;
+constexpr int NOTICE_SYMBOL_SIDE = 40;
+
+SymbolView* make_symbol_view(const DialogContent& content, int side, QWidget* parent) {
+  auto* view = new SymbolView(content.symbol, side, parent);
+  view->setObjectName("symbol");
+  view->setAccessibleName(content.symbol_name);
+  return view;
+}
 
 // A message block: lines justified to the left, as wide as its longest line up to a limit.
 QLabel* message_label(const QString& message, QWidget* parent) {
   auto* label = make_label(message, "body", "ink", parent);
+  label->setObjectName("message");
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->ensurePolished();
   int widest = 0;
@@ -60,9 +71,7 @@ class WindowDialog : public QDialog {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(30, 0, 30, 20);
     layout->setSpacing(0);
-    auto* glyph = make_label(content.glyph, "glyph30", "ink", this);
-    glyph->setAccessibleName(content.glyph_name);
-    stack_centred(layout, glyph, 20, 2);
+    stack_centred(layout, make_symbol_view(content, SYMBOL_SIDE, this), 20, 2);
     stack_centred(layout, make_label(content.title, "h2", "ink", this), 0, 0);
     stack_centred(layout, message_label(content.message, this), 14, 14);
     auto* row = new QHBoxLayout;
@@ -113,23 +122,21 @@ DialogValue run_dialog(QWidget* main, const DialogContent& content, const std::v
   return dialog.result_value();
 }
 
-QWidget* make_notice(QWidget* main, const QString& title, const QString& message, const QString& close_text,
+QWidget* make_notice(QWidget* main, const DialogContent& content, const QString& close_text,
                      const std::function<void()>& on_close) {
   auto* notice = new QWidget(main, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                                        Qt::WindowCloseButtonHint);
   notice->setObjectName("notice");
   notice->setAttribute(Qt::WA_DeleteOnClose);
   notice->setAttribute(Qt::WA_StyledBackground);
-  notice->setWindowTitle(title);
+  notice->setWindowTitle(content.title);
   auto* layout = new QVBoxLayout(notice);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->setContentsMargins(28, 0, 28, 18);
   layout->setSpacing(0);
-  auto* glyph = make_label(QStringLiteral("🔌"), "glyph34", "ink", notice);
-  glyph->setAccessibleName(title);
-  stack_centred(layout, glyph, 18, 4);
-  stack_centred(layout, make_label(title, "h2", "ink", notice), 0, 0);
-  stack_centred(layout, message_label(message, notice), 12, 12);
+  stack_centred(layout, make_symbol_view(content, NOTICE_SYMBOL_SIDE, notice), 18, 4);
+  stack_centred(layout, make_label(content.title, "h2", "ink", notice), 0, 0);
+  stack_centred(layout, message_label(content.message, notice), 12, 12);
   auto* close = make_button(close_text, "primary", "body", notice);
   close->setObjectName("notice_close");
   close->setFixedSize(120, 36);

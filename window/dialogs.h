@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "window/symbols.h"
+
 class QWidget;
 
 namespace ae::gui {
@@ -21,8 +23,8 @@ struct DialogButton {
 struct DialogContent {
   QString title;  // window title and heading
   QString message;
-  QString glyph;       // "?", "!", "ℹ"
-  QString glyph_name;  // what a screen reader says for the glyph
+  Symbol symbol;
+  QString symbol_name;  // what a screen reader says for the symbol
 };
 
 // Shows the dialog over `main` and waits for it while the event loop keeps running (timers fire,
@@ -33,7 +35,7 @@ DialogValue run_dialog(QWidget* main, const DialogContent& content, const std::v
 // Builds a notice placed over `main`, still hidden: the caller shows it when no modal dialog is open.
 // Once shown it stays above the main window until it is closed; it deletes itself when closed, so
 // hold it through a guarded pointer. The close button calls `on_close`.
-QWidget* make_notice(QWidget* main, const QString& title, const QString& message, const QString& close_text,
+QWidget* make_notice(QWidget* main, const DialogContent& content, const QString& close_text,
                      const std::function<void()>& on_close);
 
 // Moves a dialog to its place over `main` (see dialog_position).

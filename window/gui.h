@@ -14,6 +14,7 @@
 #include "window/dialogs.h"
 #include "window/job.h"
 #include "window/settings.h"
+#include "window/symbols.h"
 #include "window/texts.h"
 #include "window/window_state.h"
 
@@ -46,9 +47,9 @@ class App : public QMainWindow {
 
   // Dialogs and notices.
   DialogValue _dialog(const QString& title, const QString& msg, const std::vector<DialogButton>& buttons,
-                      const QString& icon = QStringLiteral("?"));
+                      Symbol icon = Symbol::question);
   bool _ask_yes_no(const QString& msg);
-  void _tell(const QString& msg, const QString& title = {}, const QString& icon = QStringLiteral("!"));
+  void _tell(const QString& msg, const QString& title = {}, Symbol icon = Symbol::message);
   void _show_notice(const QString& title, const QString& msg);
   void _close_notice();
   // Shows the notice, or hides it while a modal dialog is open.
@@ -103,6 +104,7 @@ class App : public QMainWindow {
  private:
   void _build();
   QWidget* _build_header();
+  QLabel* _build_tagline();
   QFrame* _build_device_card();
   QFrame* _build_destination_card();
   QWidget* _build_step_row();

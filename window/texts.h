@@ -146,9 +146,9 @@ inline constexpr TextEntry STR[] = {
     {"dest_waiting", "保存先の復帰を待っています", "Waiting for the destination"},
     // Names read out by screen readers for controls that show no words of their own.
     {"lang_switch", "表示言語", "Display language"},
-    {"glyph_question", "確認", "Question"},
-    {"glyph_message", "お知らせ", "Message"},
-    {"glyph_info", "情報", "Information"},
+    {"symbol_question", "確認", "Question"},
+    {"symbol_message", "お知らせ", "Message"},
+    {"symbol_info", "情報", "Information"},
 };
 // clang-format on
 

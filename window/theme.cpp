@@ -104,9 +104,6 @@ QDialog, QWidget#notice { background: SURFACE; border: 1px solid LINE; }
 *[fontRole="small"] { font-size: 13px; font-weight: normal; }
 *[fontRole="num"] { font-size: 26px; font-weight: bold; }
 *[fontRole="log"] { font-size: 13px; }
-*[fontRole="glyph26"] { font-size: 26px; }
-*[fontRole="glyph30"] { font-size: 30px; }
-*[fontRole="glyph34"] { font-size: 34px; }
 
 QLabel { color: INK; background: transparent; }
 QLabel[tone="muted"] { color: MUTED; }

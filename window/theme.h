@@ -1,8 +1,8 @@
 #pragma once
 // The window's look: its colours, one style sheet over Qt's Fusion style with a light palette, and
 // the check boxes drawn in the accent colour. Widgets pick their look through dynamic properties:
-// "fontRole" (h1, h2, body, small, num, log, glyph26, glyph30, glyph34), "tone" (ink, muted, ok,
-// warn) for labels, "kind" for frames and buttons, "look" for the step buttons.
+// "fontRole" (h1, h2, body, small, num, log), "tone" (ink, muted, ok, warn) for labels, "kind" for
+// frames and buttons, "look" for the step buttons.
 #include <QString>
 #include <QStringList>
 

@@ -52,7 +52,8 @@ class AppTest : public QObject, AppFixture {
     QCOMPARE(child<QPushButton>("b_run")->text(), QString("3   バックアップを始める"));
     QCOMPARE(child<QLabel>("p_phase")->text(), QString("最後のバックアップ: まだ実行していません"));
     QCOMPARE(child<QLabel>("status_label")->text(), QString("待機中"));
-    QCOMPARE(child<QPushButton>("set_head")->text(), QString("▸  バックアップ設定"));
+    QCOMPARE(child<QPushButton>("set_head")->text(), QString("バックアップ設定"));
+    QVERIFY(!child<QPushButton>("set_head")->isChecked());  // its arrow points at the title
     QVERIFY(!child<QWidget>("set_body")->isVisibleTo(app_.get()));
     QVERIFY(!log_shown());
     QCOMPARE(log(), QString::fromUtf8(text_in("intro", "ja")));
@@ -154,16 +155,18 @@ class AppTest : public QObject, AppFixture {
   void panels_toggle() {
     open();
     child<QPushButton>("set_head")->click();
-    QCOMPARE(child<QPushButton>("set_head")->text(), QString("▾  バックアップ設定"));
+    QVERIFY(child<QPushButton>("set_head")->isChecked());  // its arrow points down
     QVERIFY(child<QWidget>("set_body")->isVisibleTo(app_.get()));
     child<QPushButton>("log_head")->click();
     QVERIFY(log_shown());
-    QCOMPARE(child<QPushButton>("log_head")->text(), QString("▾  詳細ログ"));
+    QVERIFY(child<QPushButton>("log_head")->isChecked());
     child<QPushButton>("log_head")->click();
     QVERIFY(!log_shown());
+    QVERIFY(!child<QPushButton>("log_head")->isChecked());
     app_->_toggle_log(true);
     app_->_toggle_log(true);
     QVERIFY(log_shown());
+    QVERIFY(child<QPushButton>("log_head")->isChecked());
   }
 
   void options_are_saved() {
@@ -209,6 +212,7 @@ class AppTest : public QObject, AppFixture {
     QTRY_VERIFY(log_shown());  // widgets added to a shown window appear once the event loop runs
     QCOMPARE(child<QLabel>("status_label")->text(), QString("Lost connection (reconnect and press 3 to resume)"));
     QVERIFY(child<QWidget>("set_body")->isVisibleTo(app_.get()));
+    QVERIFY(child<QPushButton>("set_head")->isChecked());
     QCOMPARE(child<QPushButton>("b_probe")->property("look").toString(), QString("done"));
     QCOMPARE(child<QPushButton>("b_list")->text(), QString("2   Review albums"));
     QCOMPARE(child<QLineEdit>("out_entry")->text(), QString("D:\\photos"));
@@ -300,7 +304,7 @@ class AppTest : public QObject, AppFixture {
     };
     QString told;
     test::when_dialog_opens([&](QDialog* d) {
-      told = d->findChildren<QLabel*>().at(2)->text();
+      told = d->findChild<QLabel*>("message")->text();
       d->close();
     });
     click("b_run");
@@ -366,11 +370,7 @@ class AppTest : public QObject, AppFixture {
 
   void accessible_names() {
     open();
-    bool found_glyph = false;
-    for (auto* label : app_->findChildren<QLabel*>()) {
-      if (label->text() == "📱") found_glyph = label->accessibleName() == "iPhone";
-    }
-    QVERIFY(found_glyph);
+    QCOMPARE(child<SymbolView>("dev_symbol")->accessibleName(), QString("iPhone"));
     QCOMPARE(child<QPushButton>("lang_left")->parentWidget()->accessibleName(), QString("表示言語"));
     QCOMPARE(child<QPushButton>("set_head")->accessibleName(), QString("バックアップ設定"));
   }

@@ -113,13 +113,15 @@ class DialogsTest : public QObject {
 
   void message_dialog_returns_nothing_and_has_the_plain_button() {
     for (const bool by_close_box : {false, true}) {
-      QString kind, title, glyph_name;
+      QString kind, title, symbol_name;
+      std::optional<Symbol> symbol;
       test::when_dialog_opens([&](QDialog* d) {
         auto* close = d->findChild<QPushButton*>("dialog_button_0");
         kind = close->property("kind").toString();
         title = d->windowTitle();
-        for (auto* label : d->findChildren<QLabel*>()) {
-          if (label->text() == "ℹ") glyph_name = label->accessibleName();
+        if (auto* view = d->findChild<SymbolView*>("symbol")) {
+          symbol = view->symbol();
+          symbol_name = view->accessibleName();
         }
         if (by_close_box) {
           d->close();
@@ -128,11 +130,12 @@ class DialogsTest : public QObject {
         }
       });
       const DialogValue result = app_->_dialog(app_->S("about"), app_->S("about_body"),
-                                               {{app_->S("close"), std::nullopt}}, "ℹ");
+                                               {{app_->S("close"), std::nullopt}}, Symbol::info);
       QVERIFY(!result.has_value());
       QCOMPARE(kind, QString("secondary"));
       QCOMPARE(title, QString("このツールについて"));
-      QCOMPARE(glyph_name, QString("情報"));
+      QVERIFY(symbol == Symbol::info);
+      QCOMPARE(symbol_name, QString("情報"));
     }
   }
 
