@@ -28,7 +28,8 @@ std::string joined(const std::string& folder, const std::string& name) {
   return platform::utf8(platform::from_utf8(folder) / platform::from_utf8(name));
 }
 
-// (old relative path, new relative path): media-type folders first, then the three roots.
+// (old relative path, new relative path): media-type folders first, then the four roots. A record
+// from before shared albums had no "shared": nothing of that name to move.
 std::vector<std::pair<std::string, std::string>> rename_pairs(const Json& old, const SpecialNames& now) {
   std::string old_media = old.contains("media") ? text_member(old, "media") : now.media;
   if (!known_special(old_media)) old_media = now.media;
@@ -41,7 +42,7 @@ std::vector<std::pair<std::string, std::string>> rename_pairs(const Json& old, c
       pairs.emplace_back(joined(old_media, safe(o)), joined(now.media, safe(name)));
   }
   const std::pair<const char*, const std::string*> roots[] = {
-      {"unsorted", &now.unsorted}, {"removed", &now.removed}, {"media", &now.media}};
+      {"unsorted", &now.unsorted}, {"removed", &now.removed}, {"media", &now.media}, {"shared", &now.shared}};
   for (const auto& [key, name] : roots) {
     const std::string o = text_member(old, key);
     if (!o.empty() && known_special(o)) pairs.emplace_back(o, *name);

@@ -58,7 +58,7 @@ Json corrected_special(const Json& special) {
     for (const auto& [key, value] : it->items())
       if (value.is_string()) types[key] = value;
   out["types"] = std::move(types);
-  for (const char* name : {"media", "unsorted", "removed"})
+  for (const char* name : {"media", "unsorted", "removed", "shared"})
     if (const auto it = out.find(name); it != out.end() && !it->is_string()) out.erase(it);
   return out;
 }
@@ -130,6 +130,7 @@ Json special_names_json() {
   out["removed"] = names.removed;
   out["media"] = names.media;
   out["nodate"] = names.nodate;
+  out["shared"] = names.shared;
   out["types"] = std::move(types);
   return out;
 }

@@ -16,12 +16,14 @@ struct SpecialEntry {
   TextPair name;
 };
 
-// Special folders, by the keys that the state file keeps.
-inline constexpr std::array<SpecialEntry, 4> SPECIAL = {{
+// Special folders, by the keys that the state file keeps. "shared" holds the iCloud Shared Albums
+// that the user follows, apart from the user's own albums.
+inline constexpr std::array<SpecialEntry, 5> SPECIAL = {{
     {"unsorted", {"_未分類", "_Unsorted"}},
     {"removed", {"_削除済み", "_Removed"}},
     {"media", {"_メディアタイプ", "_MediaTypes"}},
     {"nodate", {"日付不明", "UnknownDate"}},
+    {"shared", {"_共有アルバム", "_Shared Albums"}},
 }};
 
 // The ten media-type keys, in the order of every media-type listing, with their display names.
@@ -68,6 +70,8 @@ std::string media_name(std::string_view key);
 
 struct SpecialNames {
   std::string unsorted, removed, media, nodate;
+  // Empty in the record of a backup made before shared albums were placed.
+  std::string shared;
   // Every media-type key, in MEDIA_TYPES order, with its display name.
   std::vector<std::pair<std::string, std::string>> types;
   bool operator==(const SpecialNames&) const = default;

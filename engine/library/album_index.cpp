@@ -8,4 +8,10 @@ std::size_t RawComboHash::operator()(const RawCombo& c) const {
   return h;
 }
 
+std::unordered_set<std::string_view> shared_album_items(const AlbumIndex& index) {
+  std::unordered_set<std::string_view> items;
+  for (const auto& [name, members] : index.shared_albums) items.insert(members.begin(), members.end());
+  return items;
+}
+
 }  // namespace ae

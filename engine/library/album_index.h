@@ -36,6 +36,8 @@ struct AlbumIndex {
 
   // AlbumPath → members (AssetPaths), in the order each path received its first member.
   OrderedMap<std::string, std::vector<std::string>> albums;
+  // iCloud Shared Albums: folder name below the shared-albums folder → members, as `albums`.
+  OrderedMap<std::string, std::vector<std::string>> shared_albums;
   // AssetPath of every photo and video not in the trash.
   std::set<std::string> all_files;
   // AssetPath → capture time (seconds since 1970 at the place of capture).
@@ -51,5 +53,9 @@ struct AlbumIndex {
   // Count of asset rows per combination of raw values, in first-met order.
   OrderedMap<RawCombo, std::size_t, RawComboHash> raw_combo;
 };
+
+// The members of the shared albums: copies from other people's libraries, which go into the
+// shared albums' folders only, never into the unsorted tree or the media-type folders.
+std::unordered_set<std::string_view> shared_album_items(const AlbumIndex& index);
 
 }  // namespace ae

@@ -10,6 +10,9 @@ namespace ae {
 
 inline constexpr int KIND_USER_ALBUM = 2;
 inline constexpr int KIND_FOLDER = 4000;
+// An iCloud Shared Album that the user follows: its members are reduced copies kept in
+// PhotoData/PhotoCloudSharingData, apart from the user's own library.
+inline constexpr int KIND_SHARED_ALBUM = 1505;
 
 struct JoinTable {
   std::string table;

@@ -52,16 +52,18 @@ std::unordered_map<std::int64_t, AlbumNode> read_album_rows(const Database& db, 
 
 struct Membership {
   std::int64_t album;
+  bool shared = false;  // of an iCloud Shared Album
   std::string asset_path;  // empty when the directory or the file name is empty or absent, or refused
 };
 
 std::vector<Membership> read_memberships(const Database& db, const JoinTable& join,
                                          const std::vector<std::string>& album_cols,
                                          const std::vector<std::string>& asset_cols, AssetPathFilter& filter) {
-  auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME FROM " + _qi(join.table) +
+  auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME, g.ZKIND FROM " + _qi(join.table) +
                        " j JOIN ZGENERICALBUM g ON g.Z_PK = j." + _qi(join.album_column) +
-                       " JOIN ZASSET a ON a.Z_PK = j." + _qi(join.asset_column) + " WHERE g.ZKIND = " +
-                       std::to_string(KIND_USER_ALBUM) + " AND g.ZTITLE IS NOT NULL" +
+                       " JOIN ZASSET a ON a.Z_PK = j." + _qi(join.asset_column) + " WHERE g.ZKIND IN (" +
+                       std::to_string(KIND_USER_ALBUM) + ", " + std::to_string(KIND_SHARED_ALBUM) +
+                       ") AND g.ZTITLE IS NOT NULL" +
                        trash_filter(asset_cols, "a") + trash_filter(album_cols, "g"));
   std::vector<Membership> rows;
   while (st.step()) {
@@ -72,9 +74,35 @@ std::vector<Membership> read_memberships(const Database& db, const JoinTable& jo
     const bool named = directory && file && !directory->empty() && !file->empty();
     std::string path = named ? *directory + "/" + *file : std::string();
     if (named && !filter.keep(path)) path.clear();
-    rows.push_back({*pk, std::move(path)});
+    rows.push_back({*pk, as_key(st.column(3)) == KIND_SHARED_ALBUM, std::move(path)});
   }
   return rows;
+}
+
+// Each album's path among the albums of its kind, every album in the order it first met a member.
+std::unordered_map<std::int64_t, std::string> album_paths(AlbumNamer& namer, const std::vector<Membership>& rows,
+                                                          bool shared) {
+  std::vector<std::int64_t> albums;
+  std::unordered_set<std::int64_t> seen;
+  for (const auto& m : rows)
+    if (m.shared == shared && seen.insert(m.album).second) albums.push_back(m.album);
+  return namer.name_albums(albums);
+}
+
+// The shared albums are named among themselves, each at the top of the shared-albums folder:
+// they never sit in the user's folders, nor clash with the user's albums.
+AlbumNamer shared_album_namer(const std::unordered_map<std::int64_t, AlbumNode>& nodes,
+                              const std::vector<Membership>& rows) {
+  std::unordered_map<std::int64_t, AlbumNode> shared;
+  for (const auto& m : rows) {
+    if (!m.shared) continue;
+    const auto node = nodes.find(m.album);
+    if (node == nodes.end()) continue;
+    AlbumNode top = node->second;
+    top.parent.reset();
+    shared.emplace(m.album, std::move(top));
+  }
+  return AlbumNamer(std::move(shared));
 }
 
 }  // namespace
@@ -92,23 +120,26 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
 
   const auto asset_cols = cols("ZASSET");
   const auto album_cols = cols("ZGENERICALBUM");
-  AlbumNamer namer(read_album_rows(db, album_cols));
+  const auto nodes = read_album_rows(db, album_cols);
   AssetPathFilter filter;
   auto memberships = read_memberships(db, *join, album_cols, asset_cols, filter);
-
-  std::vector<std::int64_t> albums;
-  std::unordered_set<std::int64_t> seen;
-  for (const auto& m : memberships)
-    if (seen.insert(m.album).second) albums.push_back(m.album);
-  const auto paths = namer.name_albums(albums);
+  AlbumNamer namer(nodes);
+  const auto paths = album_paths(namer, memberships, false);
+  AlbumNamer shared_namer = shared_album_namer(nodes, memberships);
+  const auto shared_paths = album_paths(shared_namer, memberships, true);
 
   AlbumIndex index;
   // When two albums end up at one path, the album of the later row gives the key.
   std::unordered_map<std::string_view, std::int64_t> key_album;
   for (auto& m : memberships) {
     if (m.asset_path.empty()) continue;
-    const auto path = paths.find(m.album);
-    if (path == paths.end()) continue;
+    const auto& named = m.shared ? shared_paths : paths;
+    const auto path = named.find(m.album);
+    if (path == named.end()) continue;
+    if (m.shared) {
+      index.shared_albums[path->second].push_back(std::move(m.asset_path));
+      continue;
+    }
     index.albums[path->second].push_back(std::move(m.asset_path));
     key_album[path->second] = m.album;
   }

@@ -28,7 +28,9 @@ std::optional<SpecialNames> names_of(const Json& special) {
   if (!text("unsorted") || !text("removed") || !text("media") || !text("nodate") || types == special.end() ||
       !types->is_object())
     return std::nullopt;
-  SpecialNames names{*text("unsorted"), *text("removed"), *text("media"), *text("nodate"), {}};
+  // A record from before shared albums were placed has no "shared": none to check.
+  SpecialNames names{*text("unsorted"), *text("removed"), *text("media"), *text("nodate"),
+                     text("shared") ? *text("shared") : std::string(), {}};
   for (const auto& [key, name] : types->items()) {
     if (!name.is_string()) return std::nullopt;
     names.types.emplace_back(key, name.get<std::string>());
@@ -72,6 +74,7 @@ void save_last_backup(const fs::path& cache, const LastBackup& backup) {
                     {"removed", backup.names.removed},
                     {"media", backup.names.media},
                     {"nodate", backup.names.nodate},
+                    {"shared", backup.names.shared},
                     {"types", std::move(types)}};
   const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace);
   // A backup like the one before leaves the file as it was, so that a backup that finds nothing

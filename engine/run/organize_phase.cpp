@@ -91,6 +91,18 @@ void place_albums(Placing& p) {
   album_counter(n, total, "\n");
 }
 
+// The shared albums, each into its folder below the shared-albums folder.
+void place_shared_albums(Placing& p) {
+  const fs::path root = p.folders.out / platform::from_utf8(sp("shared"));
+  for (const auto& [name, members] : p.index.shared_albums) {
+    const fs::path folder = root / platform::from_utf8(name);
+    for (const std::string& item : members) {
+      _check_cancel();
+      p.place_member(item, folder);
+    }
+  }
+}
+
 std::set<fs::path> place_unsorted(Placing& p, const std::vector<std::string>& unsorted) {
   std::set<fs::path> dirs;
   const fs::path root = p.folders.out / platform::from_utf8(sp("unsorted"));
@@ -109,10 +121,11 @@ std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_v
   const std::string root_name = sp("media");
   const fs::path root = p.folders.out / platform::from_utf8(root_name);
   std::size_t organized = 0;
+  const auto shared = shared_album_items(p.index);
   for (const std::string& item : p.index.all_files) {
     _check_cancel();
     const auto types = p.index.media.find(item);
-    if (types == p.index.media.end()) continue;
+    if (types == p.index.media.end() || shared.contains(item)) continue;
     bool any = false;
     for (const std::string_view type : types->second) {
       if (std::ranges::find(wanted, type) == wanted.end()) continue;
@@ -141,6 +154,8 @@ std::vector<fs::path> managed_folders(const Placing& p, const std::set<fs::path>
                                       const std::set<fs::path>& media_dirs) {
   std::vector<fs::path> managed;
   for (const auto& [path, members] : p.index.albums) managed.push_back(p.where(p.folders.out / platform::from_utf8(path)));
+  const fs::path shared_root = p.folders.out / platform::from_utf8(sp("shared"));
+  for (const auto& [name, members] : p.index.shared_albums) managed.push_back(p.where(shared_root / platform::from_utf8(name)));
   const auto by_code_point = [](const std::set<fs::path>& dirs) {
     std::vector<fs::path> sorted(dirs.begin(), dirs.end());
     std::ranges::sort(sorted, {}, [](const fs::path& d) { return platform::utf8(d); });
@@ -194,6 +209,7 @@ struct PlacementTargets {
 
 PlacementTargets place_all(Placing& p, const RunOptions& options, const ReviewResult& review) {
   place_albums(p);
+  place_shared_albums(p);
   PlacementTargets targets;
   targets.unsorted_dirs = place_unsorted(p, review.unsorted);
   targets.media_dirs = place_media_types(p, wanted_media_types(options.media_types));

@@ -38,14 +38,26 @@ void for_each_target(const fs::path& out, const LastBackup& backup, const AlbumI
     }
   }
   const SpecialNames& names = backup.names;
+  // The shared albums' members, once each in their folder; they are in no other folder.
+  if (!names.shared.empty()) {
+    const fs::path root = out / platform::from_utf8(names.shared);
+    for (const auto& [name, members] : index.shared_albums) {
+      const fs::path folder = root / platform::from_utf8(name);
+      in_folder.clear();
+      for (const std::string& asset : members)
+        if (in_folder.insert(asset).second) check(folder, asset);
+    }
+  }
+  const auto shared = shared_album_items(index);
   const fs::path unsorted = out / platform::from_utf8(names.unsorted);
   for (const std::string& asset : index.all_files)
-    if (!linked.contains(asset)) check(unsorted / date_folder(capture_time(index, asset), names.nodate), asset);
+    if (!linked.contains(asset) && !shared.contains(asset))
+      check(unsorted / date_folder(capture_time(index, asset), names.nodate), asset);
   linked = {};
   const fs::path media = out / platform::from_utf8(names.media);
   for (const std::string& asset : index.all_files) {
     const auto types = index.media.find(asset);
-    if (types == index.media.end()) continue;
+    if (types == index.media.end() || shared.contains(asset)) continue;
     for (auto type = types->second.begin(); type != types->second.end(); ++type) {
       if (std::find(types->second.begin(), type, *type) != type) continue;  // listed twice
       if (std::ranges::find(backup.media_types, *type) == backup.media_types.end()) continue;

@@ -158,5 +158,55 @@ TEST_F(ICloudPhotos, ARestoreFromICloudMovesNothingAway) {
   EXPECT_EQ(backup({"--verify"}).status, 0);
 }
 
+// Shared albums that the user follows go under their own special folder, apart from the user's
+// albums (one is titled like a user album, one like a special folder), never into the unsorted or
+// media-type folders; the folder follows a language switch, and the prune looks after it.
+TEST_F(ICloudPhotos, SharedAlbumsHaveAFolderOfTheirOwn) {
+  start_phone(small_phone());
+  auto app = photos_app();
+  std::vector<std::string> photos;
+  for (const std::string& item : app.library_items())
+    if (fs::exists(phone_ / item) && photos.size() < 4) photos.push_back(item);
+  ASSERT_EQ(photos.size(), 4u);
+  const std::string family = app.add_to_shared_album("Family Share", photos[0]);
+  app.add_to_shared_album("Family Share", photos[1]);
+  const std::string trip = app.add_to_shared_album("Trip", photos[2]);
+  app.add_to_shared_album("_Unsorted", photos[3]);
+
+  auto r = backup({"--media-types", "all"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("   3 shared albums / 4 photos & videos → _Shared Albums (shared-album copies are reduced: "
+                       "photos 2048 px on the long edge, videos 720p)\n"
+                       "     📁 _Shared Albums/Family Share  (2)\n"
+                       "     📁 _Shared Albums/Trip  (1)\n"),
+            std::string::npos)
+      << r.out;
+  const fs::path shared = out_ / "_Shared Albums";
+  EXPECT_EQ(files_in(shared / "Family Share").size(), 2u);
+  EXPECT_TRUE(files_in(shared / "Family Share").contains(identity(cached(family))));
+  EXPECT_TRUE(files_in(shared / "Trip").contains(identity(cached(trip))));
+  EXPECT_EQ(files_below(shared).size(), 4u);
+  // The copies are nowhere else: not in the user's Trip, the unsorted tree or the media types.
+  std::set<std::pair<dev_t, ino_t>> copies = files_below(shared);
+  for (const auto& entry : fs::directory_iterator(out_)) {
+    if (entry.path() == shared || entry.path() == cache_ || !entry.is_directory()) continue;
+    for (const auto& id : files_below(entry.path())) EXPECT_FALSE(copies.contains(id)) << entry.path();
+  }
+
+  // A language switch moves the folder; a photo taken out of a shared album goes to the removed
+  // folder with --prune.
+  {
+    samplelib::Database db(phone_ / "PhotoData" / "Photos.sqlite");
+    db.exec("DELETE FROM Z_28ASSETS WHERE Z_3ASSETS = (SELECT Z_PK FROM ZASSET WHERE ZDIRECTORY || '/' || ZFILENAME = '" +
+            family + "')");
+  }
+  r = backup({"--lang", "ja", "--prune", "--refresh-db"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_FALSE(fs::exists(shared));
+  EXPECT_EQ(files_in(out_ / "_共有アルバム" / "Family Share").size(), 1u);
+  EXPECT_FALSE(files_below(out_ / "_削除済み").empty());
+  EXPECT_EQ(backup({"--verify"}).status, 0);
+}
+
 }  // namespace
 }  // namespace ae::test

@@ -82,7 +82,7 @@ TEST(AlbumNaming, FolderTreeAndClashes) {
       {"three levels of folders, sanitized names, a smart album left out",
        album_sql(10, "Travel", 4000, 1, "F1") + album_sql(11, "2024: Japan", 4000, 10, "F2") +
            album_sql(12, "Tokyo?", 4000, 11, "F3") + album_sql(13, "Day 1", 2, 12, "A1") +
-           album_sql(14, "Favorites", 1505, std::nullopt, "S1") + album_sql(1, "root", 3999) + member_sql(13, 101) +
+           album_sql(14, "Favorites", 1609, std::nullopt, "S1") + album_sql(1, "root", 3999) + member_sql(13, 101) +
            member_sql(14, 102),
        {{"Travel/2024_ Japan/Tokyo_/Day 1", "A1"}},
        {}},

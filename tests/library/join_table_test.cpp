@@ -15,7 +15,7 @@ using test::pair_rows;
 std::string base_rows() {
   std::string sql;
   for (int a = 1; a <= 4; ++a) sql += test::album_sql(a, "Album " + std::to_string(a));
-  sql += test::album_sql(5, "Favorites", 1505);
+  sql += test::album_sql(5, "Favorites", 1609);
   for (int s = 100; s < 160; ++s) sql += test::asset_sql(s, "IMG_" + std::to_string(s) + ".HEIC");
   return sql;
 }

@@ -63,7 +63,7 @@ TEST_F(DefaultSample, AlbumTreeShowsEveryFeature) {
       {"top-level nodes hang from the root folder",
        "SELECT count(*) = 0 FROM ZGENERICALBUM WHERE ZKIND IN (2, 4000) AND ZPARENTFOLDER IS NOT "
        "(SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = 3999) AND ZTITLE IN ('Trip', '旅行', 'Family', 'CON')"},
-      {"smart albums", "SELECT count(DISTINCT ZKIND) = 3 FROM ZGENERICALBUM WHERE ZKIND IN (1505, 1507, 1509)"},
+      {"smart albums", "SELECT count(DISTINCT ZKIND) = 3 FROM ZGENERICALBUM WHERE ZKIND IN (1609, 1507, 1509)"},
       {"folders three levels deep",
        "SELECT count(*) > 0 FROM ZGENERICALBUM f3 JOIN ZGENERICALBUM f2 ON f3.ZPARENTFOLDER = f2.Z_PK "
        "JOIN ZGENERICALBUM f1 ON f2.ZPARENTFOLDER = f1.Z_PK JOIN ZGENERICALBUM r ON f1.ZPARENTFOLDER = r.Z_PK "
@@ -88,7 +88,7 @@ TEST_F(DefaultSample, AlbumTreeShowsEveryFeature) {
        "SELECT count(*) > 0 FROM ZGENERICALBUM g WHERE ZKIND = 2 AND ZTRASHEDSTATE = 1 "
        "AND EXISTS (SELECT 1 FROM Z_28ASSETS WHERE Z_28ALBUMS = g.Z_PK)"},
       {"smart albums have members too",
-       "SELECT count(*) > 0 FROM Z_28ASSETS j JOIN ZGENERICALBUM g ON g.Z_PK = j.Z_28ALBUMS WHERE g.ZKIND = 1505"},
+       "SELECT count(*) > 0 FROM Z_28ASSETS j JOIN ZGENERICALBUM g ON g.Z_PK = j.Z_28ALBUMS WHERE g.ZKIND = 1609"},
       {"albums share items",
        "SELECT count(*) > 0 FROM (SELECT j.Z_3ASSETS FROM Z_28ASSETS j JOIN ZGENERICALBUM g ON g.Z_PK = j.Z_28ALBUMS "
        "WHERE g.ZKIND = 2 GROUP BY j.Z_3ASSETS HAVING count(*) > 1)"},

@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
   auto* restore = app.add_subcommand("restore-from-icloud",
                                      "Move a photo from DCIM to PhotoData/CPLAssets, as a restore from iCloud does");
   restore->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* share = app.add_subcommand("add-shared", "Put a copy of a photo into an iCloud Shared Album (made when missing)");
+  share->add_option("title", title, "The shared album's title")->required();
+  share->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
     if (rename_folder->parsed()) photos.rename_folder(folder, title);
     if (new_folder->parsed()) std::cout << photos.create_folder(folder, title) << "\n";
     if (restore->parsed()) std::cout << photos.restore_from_icloud(asset) << "\n";
+    if (share->parsed()) std::cout << photos.add_to_shared_album(title, asset) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "photos_app: " << e.what() << "\n";
     return 1;

@@ -142,8 +142,10 @@ void PhotosApp::remove_from_album(std::string_view album, std::string_view asset
 }
 
 void PhotosApp::add_to_album(std::string_view album, std::string_view asset_path) {
-  const std::int64_t pk = find(album, false);
-  const std::int64_t asset = find_asset(asset_path);
+  add_member(find(album, false), find_asset(asset_path), std::string(asset_path) + ": already in " + std::string(album));
+}
+
+void PhotosApp::add_member(std::int64_t pk, std::int64_t asset, std::string_view what) {
   const std::string table = join_table(), album_col = album_column();
   const std::int64_t already =
       Query(db_, "SELECT COUNT(*) FROM " + table + " WHERE " + album_col + " = ? AND " + join_asset_column() + " = ?")
@@ -151,7 +153,7 @@ void PhotosApp::add_to_album(std::string_view album, std::string_view asset_path
           .bind(2, asset)
           .ints()
           .front();
-  if (already != 0) throw std::runtime_error(std::string(asset_path) + ": already in " + std::string(album));
+  if (already != 0) throw std::runtime_error(std::string(what));
   // The app keeps an album's order in steps of 1024, so that a photo can go between two others.
   const std::int64_t last =
       Query(db_, "SELECT COALESCE(MAX(" + join_order_column() + "), 0) FROM " + table + " WHERE " + album_col + " = ?")
@@ -207,6 +209,36 @@ std::string PhotosApp::restore_from_icloud(std::string_view asset_path) {
   Statement(db_, "UPDATE ZADDITIONALASSETATTRIBUTES SET ZORIGINALFILENAME = ? WHERE ZASSET = ?")
       .run(std::string(name), pk);
   return directory + "/" + file;
+}
+
+std::string PhotosApp::add_to_shared_album(const std::string& title, std::string_view asset_path) {
+  namespace fs = std::filesystem;
+  const std::int64_t source = find_asset(asset_path);
+  const auto found = Query(db_, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = ? AND ZTITLE = ? AND ZTRASHEDSTATE = 0")
+                         .bind(1, std::int64_t{KIND_SHARED_ALBUM})
+                         .bind(2, title)
+                         .ints();
+  if (found.empty()) insert_album("", title, KIND_SHARED_ALBUM, "SHARED-");
+  const std::int64_t album = single(Query(db_, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = ? AND ZTITLE = ? AND "
+                                               "ZTRASHEDSTATE = 0")
+                                        .bind(1, std::int64_t{KIND_SHARED_ALBUM})
+                                        .bind(2, title)
+                                        .ints(),
+                                    title);
+  const std::int64_t pk = Query(db_, "SELECT COALESCE(MAX(Z_PK), 0) + 1 FROM ZASSET").ints().front();
+  const std::string directory = "PhotoData/PhotoCloudSharingData/1000/" + std::to_string(album) + "/100CLOUD";
+  const std::string name(asset_path.substr(asset_path.rfind('/') + 1));
+  fs::create_directories(root_ / directory);
+  if (fs::exists(root_ / asset_path)) fs::copy_file(root_ / asset_path, root_ / directory / name);
+  Statement(db_,
+            "INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZKIND, ZKINDSUBTYPE, ZPLAYBACKSTYLE, ZDEPTHTYPE, ZTRASHEDSTATE, "
+            "ZHIDDEN, ZFAVORITE, ZCLOUDLOCALSTATE, ZDATECREATED, ZADDEDDATE, ZMODIFICATIONDATE, ZDURATION, "
+            "ZDIRECTORY, ZFILENAME, ZUNIFORMTYPEIDENTIFIER, ZUUID) SELECT ?, Z_ENT, Z_OPT, ZKIND, ZKINDSUBTYPE, "
+            "ZPLAYBACKSTYLE, ZDEPTHTYPE, 0, 0, 0, 1, ZDATECREATED, ZADDEDDATE, ZMODIFICATIONDATE, ZDURATION, ?, "
+            "ZFILENAME, ZUNIFORMTYPEIDENTIFIER, 'SHARED-' || ZUUID FROM ZASSET WHERE Z_PK = ?")
+      .run(pk, directory, source);
+  add_member(album, pk, name + ": already in " + title);
+  return directory + "/" + name;
 }
 
 std::vector<PhotosApp::Entry> PhotosApp::contents() {

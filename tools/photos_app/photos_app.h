@@ -38,6 +38,10 @@ class PhotosApp {
   // from iCloud); the library records the new place and keeps the original file name. Returns the
   // new AssetPath.
   std::string restore_from_icloud(std::string_view asset_path);
+  // Puts a photo into the iCloud Shared Album with this title (made when there is none), as a
+  // shared album the user follows shows it: a copy of its own, with an asset row of its own, in
+  // PhotoData/PhotoCloudSharingData/<person>/<album>/100CLOUD. Returns the copy's AssetPath.
+  std::string add_to_shared_album(const std::string& title, std::string_view asset_path);
 
   // What a user sees in the app: every album and folder that is not in the trash and can be reached
   // from the top level through titled folders, parents before their children.
@@ -56,6 +60,7 @@ class PhotosApp {
   std::string join_table();
   std::string album_column();
   std::int64_t find_asset(std::string_view asset_path);
+  void add_member(std::int64_t album, std::int64_t asset, std::string_view what);
   std::string insert_album(std::string_view parent, const std::string& title, int kind, const std::string& uuid_prefix);
 
   std::filesystem::path root_;

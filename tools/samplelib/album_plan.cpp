@@ -16,8 +16,10 @@ struct SmartAlbum {
   int kind;
   std::string_view title;
 };
-// Titled, so that a reader which ignores ZKIND lists them as albums.
-constexpr std::array<SmartAlbum, 3> SMART_ALBUMS = {{{1505, "Favorites"}, {1507, "Recents"}, {1509, "Hidden"}}};
+// Collections of other kinds than the user's albums: the Favorites smart album (1609), Recents, and
+// a Shared-with-You conversation (1509). Titled and given membership rows, so that a reader which
+// ignores ZKIND lists them as albums.
+constexpr std::array<SmartAlbum, 3> SMART_ALBUMS = {{{1609, "Favorites"}, {1507, "Recents"}, {1509, "Aki"}}};
 constexpr std::int64_t SMART_ALBUM_MEMBERS = 5;
 constexpr std::int64_t MEMBERS_PER_ALBUM = 3;
 

@@ -14,6 +14,8 @@ namespace samplelib {
 inline constexpr int KIND_USER_ALBUM = 2;
 inline constexpr int KIND_FOLDER = 4000;
 inline constexpr int KIND_ROOT_FOLDER = 3999;
+// An iCloud Shared Album the user follows.
+inline constexpr int KIND_SHARED_ALBUM = 1505;
 
 struct Asset {
   std::int64_t pk = 0;
