@@ -64,7 +64,7 @@ class BackupSoak : public BackupRunTest {
   }
   ExpectedAlbums expectation(const SoakOptions& o) const {
     ChannelCapture quiet;
-    return expected_albums(parse_albums(fetched_), phone_, !o.no_date_prefix);
+    return expected_albums(parse_albums(fetched_), phone_, !o.no_date_prefix, o.skip_pull ? &cache_ : nullptr);
   }
 
   fs::path fetched_ = dir_ / "fetched.sqlite";

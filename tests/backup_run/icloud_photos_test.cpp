@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "tests/backup_run/backup_fixture.h"
 #include "tools/samplelib/sqlite_handle.h"
@@ -124,6 +125,43 @@ TEST_F(ICloudPhotos, PhotosOutsideDcimAreBackedUpLikeThoseInIt) {
   r = backup({"--verify"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find(moved.front()), std::string::npos) << r.out;
+}
+
+// A phone set up from iCloud, as samplelib writes it: a third of the items in CPLAssets (Live
+// Photos among them, their movies in both forms), shared albums beside. Every album, item by item,
+// and every shared album is complete, and the cloud-only report names exactly what the library
+// keeps in iCloud only.
+TEST_F(ICloudPhotos, AnICloudStylePhoneBacksUpCompletely) {
+  samplelib::Options o = small_phone();
+  o.icloud_fraction = 1.0 / 3;
+  o.shared_albums = 3;
+  start_phone(o);
+  const auto r = backup();
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const AlbumIndex library = read_library();
+  std::size_t outside = 0, movies = 0;
+  for (const auto* albums : {&library.albums, &library.shared_albums}) {
+    for (const auto& [path, members] : *albums) {
+      const fs::path folder = albums == &library.albums ? out_ / path : out_ / "_Shared Albums" / path;
+      const auto files = files_in(folder);
+      for (const std::string& m : members) {
+        if (library.not_local.contains(m)) continue;
+        EXPECT_TRUE(files.contains(identity(cached(m)))) << folder << " lacks " << m;
+        outside += !m.starts_with("DCIM/");
+        for (const std::string& movie : {m.substr(0, m.rfind('.')) + ".MOV", m.substr(0, m.rfind('.')) + "_3.mov"})
+          if (fs::exists(phone_ / movie)) movies += files.contains(identity(cached(movie)));
+      }
+    }
+  }
+  EXPECT_GT(outside, 10u);
+  EXPECT_GT(movies, 0u);
+  EXPECT_EQ(library.shared_albums.size(), 3u);
+  std::set<std::string> reported;
+  std::istringstream report(read_file(out_ / "_cloud_only_photos.txt"));
+  for (std::string line; std::getline(report, line);)
+    if (line.find('\t') != std::string::npos) reported.insert(line.substr(0, line.find('\t')));
+  EXPECT_EQ(reported, std::set<std::string>(library.not_local.begin(), library.not_local.end()));
+  EXPECT_NE(r.out.find("   3 shared albums / 9 photos & videos"), std::string::npos) << r.out;
 }
 
 // A restore from iCloud between two backups: the phone moves photos from DCIM into CPLAssets under

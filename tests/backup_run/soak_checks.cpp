@@ -117,8 +117,12 @@ std::vector<std::string> lost_files(const TreeListing& before, const TreeListing
     if (e.folder || is_record(rel, e)) continue;
     const std::string folder = moves.follow(parent_of(rel));
     bool found = false;
-    for (const std::string& now : names_after[{e.dev, e.ino}])
-      found = found || parent_of(now) == folder || under(now, moves.removed);
+    const auto& names = names_after[{e.dev, e.ino}];
+    for (const std::string& now : names) found = found || parent_of(now) == folder || under(now, moves.removed);
+    // A photo that the phone moved (a restore from iCloud) keeps its name, now a link to its new
+    // cached file; the file it showed before stays in the cache.
+    const auto same_name = after.find(folder.empty() ? name_of(rel) : folder + "/" + name_of(rel));
+    found = found || (!names.empty() && same_name != after.end() && !same_name->second.folder);
     if (!found)
       faults.push_back("lost " + rel + " (looked in " + (folder.empty() ? "the root" : folder) + " and " +
                        moves.removed + ")");

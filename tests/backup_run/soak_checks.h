@@ -52,7 +52,8 @@ FolderMoves folder_moves(const std::map<std::string, std::string>& old_path_of_k
 
 // Every file that was in the backup folder before (its records in the root and beside the cache's
 // DCIM aside, which are rewritten by design) is still there by identity, in its followed folder or
-// in the removed folder.
+// in the removed folder; or, for a photo that the phone moved, under its name again while the file
+// it was stays in the cache.
 std::vector<std::string> lost_files(const TreeListing& before, const TreeListing& after, const FolderMoves& moves);
 
 // Scratch and resume files, the staging folder, journals, probes.

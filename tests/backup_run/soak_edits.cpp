@@ -65,16 +65,17 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
   std::vector<const Entry*> with_members;
   for (const Entry& a : r.albums)
     if (!a.members.empty()) with_members.push_back(&a);
-  enum Kind { rename, move, remove, take_out, add, new_album, new_folder, rename_folder };
+  enum Kind { rename, move, remove, take_out, add, new_album, new_folder, rename_folder, restore };
   // Weights: the everyday edits most, the ones that grow the library enough to keep it going.
-  static constexpr std::array<std::pair<Kind, int>, 8> weights = {{{rename, 4},
+  static constexpr std::array<std::pair<Kind, int>, 9> weights = {{{rename, 4},
                                                                    {move, 3},
                                                                    {remove, 1},
                                                                    {take_out, 4},
                                                                    {add, 5},
                                                                    {new_album, 2},
                                                                    {new_folder, 1},
-                                                                   {rename_folder, 2}}};
+                                                                   {rename_folder, 2},
+                                                                   {restore, 2}}};
   int total = 0;
   for (const auto& [k, w] : weights) total += w;
   std::uint64_t roll = random.below(static_cast<std::uint64_t>(total));
@@ -123,6 +124,16 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
       const std::string& asset = pick(outside, random);
       app.add_to_album(a.path, asset);
       return {"add", "add " + in_quotes(a.path) + " " + asset};
+    }
+    case restore: {
+      // iCloud Photos moves a photo out of DCIM, as a restore from iCloud does.
+      std::vector<std::string> in_dcim;
+      for (const std::string& item : app.library_items())
+        if (item.starts_with("DCIM/")) in_dcim.push_back(item);
+      if (in_dcim.empty()) break;
+      const std::string& asset = pick(in_dcim, random);
+      app.restore_from_icloud(asset);
+      return {"restore-from-icloud", "restore-from-icloud " + asset};
     }
     case new_album:
       break;

@@ -25,13 +25,27 @@ std::string upper(std::string s) {
 
 std::string base_name(const std::string& asset) { return asset.substr(asset.rfind('/') + 1); }
 
-// The Live Photo movie next to a still on the phone, or "".
+bool in_dcim(const std::string& asset) { return asset.starts_with("DCIM/"); }
+
+// The name a user knows the file by: its own in DCIM; outside, where iCloud Photos keeps it under
+// its UUID, the original name that the library records (the sample's need no sanitizing), with
+// the file's own extension.
+std::string shown_name(const AlbumIndex& library, const std::string& asset) {
+  const std::string own = base_name(asset);
+  const auto original = library.original_names.find(asset);
+  if (in_dcim(asset) || original == library.original_names.end()) return own;
+  return original->second.substr(0, original->second.rfind('.')) + own.substr(own.rfind('.'));
+}
+
+// The Live Photo movie next to a still on the phone, or "": {stem}.MOV or .mov, and outside DCIM
+// also {stem}_3.mov.
 std::string companion_of(const std::string& asset, const fs::path& phone) {
   const auto dot = asset.rfind('.');
   if (dot == std::string::npos || asset.find('/', dot) != std::string::npos) return {};
   const std::string ext = upper(asset.substr(dot));
   if (ext != ".HEIC" && ext != ".JPG" && ext != ".JPEG") return {};
-  for (const char* movie : {".MOV", ".mov"}) {
+  for (const char* movie : {".MOV", ".mov", "_3.mov"}) {
+    if (std::string(movie) == "_3.mov" && in_dcim(asset)) break;
     const std::string candidate = asset.substr(0, dot) + movie;
     if (fs::is_regular_file(phone / candidate)) return candidate;
   }
@@ -48,7 +62,11 @@ void expect_name(FolderContents& folder, const std::string& name, const std::str
 
 }  // namespace
 
-ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone, bool date_prefix) {
+ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone, bool date_prefix,
+                               const fs::path* cache_only) {
+  const auto available = [&](const std::string& file) {
+    return fs::is_regular_file(phone / file) && (!cache_only || fs::is_regular_file(*cache_only / file));
+  };
   ExpectedAlbums out;
   for (const auto& [path, key] : library.album_keys) {
     out.path_of_key[key] = path;
@@ -57,13 +75,14 @@ ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone,
   for (const auto& [path, members] : library.albums) {
     FolderContents& folder = out.folders[path];
     for (const std::string& asset : members) {
-      if (!fs::is_regular_file(phone / asset)) continue;
+      if (!available(asset)) continue;
       std::string prefix;
       if (const auto date = library.dates.find(asset); date_prefix && date != library.dates.end())
         prefix = date_prefix_of(date->second);
-      expect_name(folder, prefix + base_name(asset), asset, path);
-      if (const std::string movie = companion_of(asset, phone); !movie.empty())
-        expect_name(folder, prefix + base_name(movie), movie, path);
+      const std::string name = shown_name(library, asset);
+      expect_name(folder, prefix + name, asset, path);
+      if (const std::string movie = companion_of(asset, phone); !movie.empty() && available(movie))
+        expect_name(folder, prefix + name.substr(0, name.rfind('.')) + movie.substr(movie.rfind('.')), movie, path);
     }
   }
   return out;

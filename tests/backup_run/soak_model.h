@@ -1,8 +1,8 @@
 #pragma once
 // What a backup folder must hold after a run, worked out from the library alone, the way a user
 // would describe it: every album's folder at its AlbumPath, holding each of its photos that is on
-// the phone (and a Live Photo's movie beside it) under the file's own name, with the capture time
-// in front when date prefixes are on. Written apart from the engine's placement code on purpose:
+// the phone (and a Live Photo's movie beside it) under the file's own name (outside DCIM the
+// original name the library records), with the capture time in front when date prefixes are on. Written apart from the engine's placement code on purpose:
 // a model that borrowed it would agree with every fault.
 #include <filesystem>
 #include <map>
@@ -22,7 +22,10 @@ struct ExpectedAlbums {
 };
 
 // `phone` is the phone's media root: an item whose file is not there (cloud-only) is placed nowhere.
-ExpectedAlbums expected_albums(const AlbumIndex& library, const std::filesystem::path& phone, bool date_prefix);
+// A run that downloads nothing gives `cache_only`, the cache: an item whose file is not cached yet
+// (a photo that the phone has just moved to a new path) is placed nowhere either.
+ExpectedAlbums expected_albums(const AlbumIndex& library, const std::filesystem::path& phone, bool date_prefix,
+                               const std::filesystem::path* cache_only = nullptr);
 
 // "YYYYmmdd_HHMMSS_" of a capture time, as the wall clock showed where the photo was taken.
 std::string date_prefix_of(double capture_time);

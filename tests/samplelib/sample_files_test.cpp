@@ -108,5 +108,43 @@ TEST(SampleFiles, DatabaseOnlyWritesNoDcim) {
   EXPECT_EQ(summary.files_written, 0);
 }
 
+// An iCloud-style phone: a share of the items in PhotoData/CPLAssets/group<N> under their UUIDs,
+// with their original names recorded and their Live Photo movies beside them in both forms, and
+// shared albums whose copies lie in PhotoData/PhotoCloudSharingData. Every file the database names
+// on the phone is there.
+TEST(SampleFiles, ICloudPhotosAndSharedAlbums) {
+  ae::test::TempDir dir;
+  Options o = small_options(3);
+  o.icloud_fraction = 0.4;
+  o.shared_albums = 2;
+  const Summary s = write_sample_phone(dir / "p", o);
+  EXPECT_EQ(s.icloud_items, 28);
+  EXPECT_EQ(s.shared_albums, 2);
+  EXPECT_EQ(s.shared_album_items, 6);
+  ReadConnection db(dir / "p" / "PhotoData" / "Photos.sqlite");
+  std::size_t in_cpl = 0;
+  for (const Row& r : db.query("SELECT a.ZDIRECTORY, a.ZFILENAME, x.ZORIGINALFILENAME, a.ZUUID, a.ZCLOUDLOCALSTATE "
+                               "FROM ZASSET a JOIN ZADDITIONALASSETATTRIBUTES x ON x.ZASSET = a.Z_PK")) {
+    const std::string path = *r[0] + "/" + *r[1];
+    EXPECT_TRUE(*r[4] != "1" || fs::exists(dir / "p" / path)) << path;
+    EXPECT_TRUE(r[2]->starts_with("IMG_")) << *r[2];
+    if (!r[0]->starts_with("PhotoData/CPLAssets/group")) continue;
+    ++in_cpl;
+    EXPECT_TRUE(r[1]->starts_with(*r[3] + ".")) << path;
+  }
+  EXPECT_EQ(in_cpl, 28u);
+  std::set<std::string> movie_forms;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "p" / "PhotoData" / "CPLAssets")) {
+    const std::string name = e.path().filename().string();
+    if (name.ends_with("_3.mov")) movie_forms.insert("_3.mov");
+    if (name.ends_with(".MOV")) movie_forms.insert(".MOV");
+  }
+  EXPECT_EQ(movie_forms, (std::set<std::string>{"_3.mov", ".MOV"}));
+  EXPECT_EQ(db.number("SELECT count(*) FROM Z_28ASSETS j JOIN ZGENERICALBUM g ON g.Z_PK = j.Z_28ALBUMS JOIN ZASSET a "
+                      "ON a.Z_PK = j.Z_3ASSETS WHERE g.ZKIND = 1505 AND a.ZDIRECTORY LIKE "
+                      "'PhotoData/PhotoCloudSharingData/%/100CLOUD'"),
+            6);
+}
+
 }  // namespace
 }  // namespace samplelib::test

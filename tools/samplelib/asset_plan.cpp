@@ -76,6 +76,7 @@ std::vector<Asset> plan_assets(const Options& options) {
                                                          : &media_kind_by_weight(rng.below(total_media_weight()));
     a.directory = directory_of(i, options.files_per_folder);
     a.filename = filename_of(i, a.kind->extension);
+    a.original_filename = a.filename;
     a.date_created = dates[static_cast<std::size_t>(i)];
     const TimeZone& zone = TIME_ZONES[rng.below(TIME_ZONES.size())];
     a.timezone_offset = zone.offset;
@@ -91,6 +92,12 @@ std::vector<Asset> plan_assets(const Options& options) {
   }
   for (std::int64_t i : pick_indices(rng, protected_count, n, share_of(n, options.cloud_only_fraction))) {
     assets[static_cast<std::size_t>(i)].cloud_only = true;
+  }
+  // Drawn from every item: the first of each kind may be one too, so that every kind shows there.
+  for (std::int64_t i : pick_indices(rng, 0, n, share_of(n, options.icloud_fraction))) {
+    Asset& a = assets[static_cast<std::size_t>(i)];
+    a.directory = cpl_assets_directory(a.pk);
+    a.filename = a.uuid + std::string(a.kind->extension);
   }
   return assets;
 }

@@ -5,7 +5,9 @@ namespace samplelib {
 std::string asset_path(const Asset& a) { return a.directory + "/" + a.filename; }
 
 std::string companion_filename(const Asset& a) {
-  return a.filename.substr(0, a.filename.rfind('.')) + ".MOV";
+  const std::string stem = a.filename.substr(0, a.filename.rfind('.'));
+  if (a.directory.starts_with("PhotoData/CPLAssets/") && a.pk % 2 == 1) return stem + "_3.mov";
+  return stem + ".MOV";
 }
 
 std::string cpl_assets_directory(std::int64_t pk) {

@@ -20,8 +20,9 @@ inline constexpr int KIND_SHARED_ALBUM = 1505;
 struct Asset {
   std::int64_t pk = 0;
   const MediaKind* kind = nullptr;
-  std::string directory;  // DCIM/1xxAPPLE
-  std::string filename;   // IMG_nnnn.EXT
+  std::string directory;  // DCIM/1xxAPPLE, or PhotoData/CPLAssets/group<N>, PhotoData/PhotoCloudSharingData/...
+  std::string filename;   // IMG_nnnn.EXT, or <UUID>.EXT in CPLAssets
+  std::string original_filename;  // IMG_nnnn.EXT: ZADDITIONALASSETATTRIBUTES.ZORIGINALFILENAME
   double date_created = 0;  // seconds since 2001-01-01 00:00:00 UTC
   std::int64_t timezone_offset = 0;  // seconds east of UTC where it was taken
   std::string_view timezone_name;
@@ -62,7 +63,8 @@ std::string asset_path(const Asset& a);
 // PhotoData/CPLAssets/group<N>, where iCloud Photos keeps the item with this Z_PK on the phone.
 inline constexpr std::int64_t CPL_ASSET_GROUPS = 400;
 std::string cpl_assets_directory(std::int64_t pk);
-// The Live Photo movie's file name: the photo's with .MOV in place of its extension.
+// The Live Photo movie's file name: the photo's with .MOV in place of its extension; in CPLAssets
+// every other one as the Mac's Photos app names it, {stem}_3.mov.
 std::string companion_filename(const Asset& a);
 
 }  // namespace samplelib

@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
   app.add_option("--cloud-only", o.cloud_only_fraction, "Share of items with no file in DCIM")->capture_default_str();
   app.add_option("--trashed", o.trashed_fraction, "Share of items in the trash")->capture_default_str();
   app.add_option("--files-per-folder", o.files_per_folder, "Files per DCIM/1xxAPPLE folder")->capture_default_str();
+  app.add_option("--icloud-photos", o.icloud_fraction,
+                 "Share of items kept by iCloud Photos in PhotoData/CPLAssets under UUID names")
+      ->capture_default_str();
+  app.add_option("--shared-albums", o.shared_albums, "iCloud Shared Albums followed, with copies in "
+                                                     "PhotoData/PhotoCloudSharingData")
+      ->capture_default_str();
   app.add_option("--join-number", o.join_table_number, "The n of the join table Z_<n>ASSETS")->capture_default_str();
   app.add_flag("--db-only", db_only, "Write the database only, no DCIM files");
   app.add_flag("--show-albums", show_albums, "List the albums a reader should find, with their member counts");

@@ -48,7 +48,7 @@ void write_assets(Database& db, const Library& library) {
               a.date_created + DAY, trashed_date(a.trashed, a.date_created), duration, a.directory, a.filename,
               k.type_identifier, a.uuid);
     attributes.run(a.pk, ATTRIBUTES_ENTITY, 1, a.pk, k.camera, a.timezone_offset, static_cast<std::int64_t>(a.size),
-                   a.timezone_name, a.filename);
+                   a.timezone_name, a.original_filename);
   }
 }
 

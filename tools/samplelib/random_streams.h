@@ -5,6 +5,6 @@
 
 namespace samplelib {
 
-enum class Stream : std::uint64_t { assets = 1, albums = 2, memberships = 3, file_contents = 4, decoys = 5 };
+enum class Stream : std::uint64_t { assets = 1, albums = 2, memberships = 3, file_contents = 4, decoys = 5, shared = 6 };
 
 }  // namespace samplelib

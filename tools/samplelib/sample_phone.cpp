@@ -7,6 +7,7 @@
 #include "tools/samplelib/dcim_files.h"
 #include "tools/samplelib/media_kind.h"
 #include "tools/samplelib/photos_db.h"
+#include "tools/samplelib/shared_albums.h"
 #include "tools/samplelib/summary.h"
 
 namespace samplelib {
@@ -31,6 +32,8 @@ void validate(const Options& o) {
   require(o.min_size <= o.max_size, "min-size must not exceed max-size");
   require(o.cloud_only_fraction >= 0 && o.cloud_only_fraction <= 1, "cloud-only fraction must lie in [0, 1]");
   require(o.trashed_fraction >= 0 && o.trashed_fraction <= 1, "trashed fraction must lie in [0, 1]");
+  require(o.icloud_fraction >= 0 && o.icloud_fraction <= 1, "iCloud Photos fraction must lie in [0, 1]");
+  require(o.shared_albums >= 0, "shared albums must not be negative");
   require(o.files_per_folder >= 1, "files per folder must be at least 1");
   require((o.items - 1) / o.files_per_folder < MAX_DCIM_FOLDERS, "too many items for 900 DCIM folders");
   require(o.join_table_number >= 1, "join table number must be positive");
@@ -52,6 +55,7 @@ Summary write_sample_phone(const fs::path& out, const Options& options) {
   AlbumPlan albums = plan_albums(options, options.items);
   library.albums = std::move(albums.albums);
   library.memberships = std::move(albums.memberships);
+  add_shared_albums(library, options);
 
   write_photos_db(out / "PhotoData" / "Photos.sqlite", library, options.join_table_number, options.seed);
   Summary summary = summarize(library);

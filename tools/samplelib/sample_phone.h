@@ -31,6 +31,13 @@ struct Options {
   // when above 0, at least one item of each.
   double cloud_only_fraction = 0.1;
   double trashed_fraction = 0.05;
+  // Share of the items kept by iCloud Photos in PhotoData/CPLAssets/group<N> under their UUIDs, as
+  // on a phone set up from iCloud; the library records their original file names. Their Live
+  // Photo movies lie beside them as {UUID}.MOV, every other one as {UUID}_3.mov.
+  double icloud_fraction = 0;
+  // iCloud Shared Albums that the user follows (kind 1505), each with copies of a few photos of
+  // the library in PhotoData/PhotoCloudSharingData/<person>/<album>/100CLOUD.
+  std::int64_t shared_albums = 0;
   // Files per DCIM/1xxAPPLE folder before the next one starts.
   std::int64_t files_per_folder = 1000;
   // The number in the join table's name, Z_<n>ASSETS.
@@ -59,10 +66,13 @@ struct Summary {
   std::int64_t items = 0;
   std::int64_t trashed_items = 0;
   std::int64_t cloud_only_items = 0;
+  std::int64_t icloud_items = 0;         // in PhotoData/CPLAssets
+  std::int64_t shared_album_items = 0;   // the shared albums' copies, in the items too
   std::int64_t live_photo_pairs = 0;
   std::int64_t user_albums = 0;  // trashed ones included
   std::int64_t folders = 0;      // trashed ones included
   std::int64_t smart_albums = 0;
+  std::int64_t shared_albums = 0;
   std::int64_t join_rows = 0;    // smart-album rows included
   std::int64_t files_written = 0;
   std::uint64_t bytes_written = 0;

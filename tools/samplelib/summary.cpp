@@ -27,6 +27,8 @@ Summary summarize(const Library& library) {
   for (const Asset& a : library.assets) {
     s.trashed_items += a.trashed;
     s.cloud_only_items += a.cloud_only;
+    s.icloud_items += a.directory.starts_with("PhotoData/CPLAssets/");
+    s.shared_album_items += a.directory.starts_with("PhotoData/PhotoCloudSharingData/");
     s.live_photo_pairs += a.kind->live_pair && !a.cloud_only;
     ++s.items_by_kind[std::string(a.kind->name)];
   }
@@ -35,6 +37,7 @@ Summary summarize(const Library& library) {
   for (const Album& a : library.albums) {
     if (a.kind == KIND_USER_ALBUM) ++s.user_albums;
     else if (a.kind == KIND_FOLDER) ++s.folders;
+    else if (a.kind == KIND_SHARED_ALBUM) ++s.shared_albums;
     else if (a.kind != KIND_ROOT_FOLDER) ++s.smart_albums;
     if (a.kind != KIND_USER_ALBUM || a.trashed || !a.title) continue;
     expected_index[a.pk] = s.albums.size();
