@@ -6,6 +6,7 @@
 #include "engine/platform/error_numbers.h"
 #include "engine/platform/file_copy.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/paths.h"
@@ -49,6 +50,7 @@ void copy_below(const fs::path& from, const fs::path& to) {
     copy_name(source, target);
     if (entry.kind == platform::EntryKind::folder) copy_below(source, target);
   }
+  platform::flush_folder(to);
   platform::copy_folder_attributes(from, to);
 }
 
@@ -73,6 +75,8 @@ void copy_then_remove(const fs::path& from, const fs::path& to) {
     }
     throw;
   }
+  // The copy's names on the disk before the original goes (its files' data is already).
+  platform::flush_folder(to.parent_path());
   remove_tree(from);
 }
 

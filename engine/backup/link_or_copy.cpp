@@ -6,10 +6,10 @@
 #include "engine/frame/random_id.h"
 #include "engine/platform/file_copy.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/hard_link.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/rename_no_replace.h"
-#include "engine/platform/rename_over.h"
 
 namespace ae {
 namespace fs = std::filesystem;

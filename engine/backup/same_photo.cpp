@@ -6,9 +6,9 @@
 
 #include "engine/frame/random_id.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/hard_link.h"
 #include "engine/platform/links.h"
-#include "engine/platform/rename_over.h"
 #include "engine/platform/sequential_read.h"
 
 namespace ae {

@@ -39,7 +39,6 @@ std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial,
         throw std::runtime_error(t("iPhone側で転送中にファイルが変わりました", "the file changed on the iPhone during the transfer"));
       unconfirmed_from = fetched;
     }
-    partial.close();
     source.close();
   } catch (...) {
     try {

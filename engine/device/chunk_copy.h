@@ -25,7 +25,8 @@ using ChunkCallback = std::function<void(std::string_view chunk, std::uint64_t f
 // in the partial file or the phone reports the end. Returns the bytes the partial file holds.
 // Raises when the phone has data past `size`: the file changed since its size was taken.
 // `after_chunk`, when given, runs after every chunk with the chunk's bytes and the count so far.
-// Both files are closed either way, the partial file first.
+// The phone file is closed either way; the partial file stays open for the caller to put in place
+// when the copy is complete, and is closed when it ends early.
 std::uint64_t copy_device_file(DeviceFile& source, platform::LocalFile& partial, std::uint64_t offset,
                                std::uint64_t size, const ChunkCallback& after_chunk = {});
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
@@ -15,7 +16,7 @@
 #include "engine/frame/number_text.h"
 #include "engine/platform/local_file.h"
 #include "engine/platform/paths.h"
-#include "engine/platform/rename_over.h"
+#include "engine/platform/final_name.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -94,7 +95,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   if (fetched != size)
     throw std::runtime_error(t(label + ": サイズ不一致 (" + std::to_string(fetched) + "/" + std::to_string(size) + ")",
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
-  platform::rename_over(part, local);
+  platform::put_in_place(std::move(partial), local);
   write_stamp(stamp_path(local), stamp);
   platform::remove(size_file_path(part), ec);
   if (large) {

@@ -1,6 +1,7 @@
 #include "engine/download/download.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/device/chunk_copy.h"
 #include "engine/device/partial_file.h"
@@ -12,9 +13,9 @@
 #include "engine/frame/language.h"
 #include "engine/frame/made_dirs.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
-#include "engine/platform/rename_over.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ void make_folder(const fs::path& local) {
   const fs::path folder = local.parent_path();
   std::error_code ec;
   if (made_dirs().contains(folder) && fs::is_directory(platform::status(folder, ec))) return;
-  _retry_local([&] { platform::create_directories(folder); }, local);
+  _retry_local([&] { platform::create_directories_durably(folder); }, local);
   made_dirs().insert(folder);
 }
 
@@ -38,24 +39,13 @@ auto fatal_ends_run(Write write, const fs::path& path) -> decltype(write()) {
   } catch (const LocalIOError&) {
     throw;
   } catch (const std::system_error& e) {
-    if (_fatal_local(e)) throw local_io_error(e, path);
+    raise_if_fatal(e, path);
     throw;
   }
 }
 
-// Bytes from the phone into the partial file, from `start` on, each also into `hash`; returns
-// what the file then holds.
-std::uint64_t fill_partial(AfcClient& afc, const std::string& remote, const fs::path& part, std::uint64_t start,
-                           std::uint64_t size, ContentHash& hash) {
-  const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
-  platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
-  return copy_remote_file(afc, remote, partial, start, size,
-                          [&](std::string_view chunk, std::uint64_t) { hash.update(chunk.data(), chunk.size()); });
-}
-
-// One transfer into the partial file and, once it is whole, onto the target's name. Returns the
-// file's size and hash.
-FileDigest attempt(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size) {
+// One transfer into the partial file, which is returned open once it holds the whole file.
+FetchedPart attempt(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size) {
   const bool resumable = size >= RESUME_MIN;
   const fs::path part = partial_path(local);
   // The listing gives the size only: photos are not rewritten in place the way a database is.
@@ -68,17 +58,16 @@ FileDigest attempt(AfcClient& afc, const std::string& remote, const fs::path& lo
   // A fresh hash for every attempt: a failed one may have cut the partial file back.
   ContentHash hash;
   if (start > 0) hash_prefix(part, start, hash);
-  if (fatal_ends_run([&] { return fill_partial(afc, remote, part, start, size, hash); }, part) != size)
-    throw std::runtime_error(t("サイズ不一致", "size mismatch"));
-  try {
-    _retry_local([&] { platform::rename_over(part, local); }, local);
-  } catch (const LocalIOError&) {
-    throw;
-  } catch (const std::system_error& e) {
-    throw local_io_error(e, local);
-  }
-  if (resumable) platform::remove(size_file_path(part), ec);
-  return hash.digest();
+  const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
+  platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
+  const std::uint64_t got = fatal_ends_run(
+      [&] {
+        return copy_remote_file(afc, remote, partial, start, size,
+                                [&](std::string_view chunk, std::uint64_t) { hash.update(chunk.data(), chunk.size()); });
+      },
+      part);
+  if (got != size) throw std::runtime_error(t("サイズ不一致", "size mismatch"));
+  return FetchedPart{std::move(partial), hash.digest()};
 }
 
 }  // namespace
@@ -89,15 +78,17 @@ bool is_fetched(const fs::path& local, std::uint64_t size) {
   return !ec && have == size;
 }
 
-bool download(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size, int retries,
-              FileDigest* fetched) {
-  if (is_fetched(local, size)) return false;
+void raise_if_fatal(const std::system_error& e, const fs::path& part) {
+  if (_fatal_local(e)) throw local_io_error(e, part);
+}
+
+std::optional<FetchedPart> fetch_part(AfcClient& afc, const std::string& remote, const fs::path& local,
+                                      std::uint64_t size, int retries) {
+  if (is_fetched(local, size)) return std::nullopt;
   make_folder(local);
   for (int n = 1;; ++n) {
     try {
-      const FileDigest digest = attempt(afc, remote, local, size);
-      if (fetched) *fetched = digest;
-      return true;
+      return attempt(afc, remote, local, size);
     } catch (const LocalIOError&) {
       throw;
     } catch (const std::exception& e) {
@@ -108,6 +99,38 @@ bool download(AfcClient& afc, const std::string& remote, const fs::path& local, 
     }
     clock().sleep(RETRY_PAUSE);
   }
+}
+
+void part_in_place(const fs::path& local, std::uint64_t size) {
+  std::error_code ignored;
+  if (size >= RESUME_MIN) platform::remove(size_file_path(partial_path(local)), ignored);
+}
+
+void put_part_in_place(const fs::path& local, std::uint64_t size) {
+  try {
+    _retry_local([&] { platform::rename_over(partial_path(local), local); }, local);
+  } catch (const LocalIOError&) {
+    throw;
+  } catch (const std::system_error& e) {
+    throw local_io_error(e, local);
+  }
+  part_in_place(local, size);
+}
+
+bool download(AfcClient& afc, const std::string& remote, const fs::path& local, std::uint64_t size, int retries,
+              FileDigest* fetched) {
+  auto part = fetch_part(afc, remote, local, size, retries);
+  if (!part) return false;
+  const fs::path partial = part->file.path();
+  fatal_ends_run(
+      [&] {
+        part->file.sync();
+        part->file.close();
+      },
+      partial);
+  put_part_in_place(local, size);
+  if (fetched) *fetched = part->digest;
+  return true;
 }
 
 }  // namespace ae

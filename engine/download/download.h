@@ -3,10 +3,12 @@
 // large files, retries of failed transfers and patience with short-lived locks on the PC side.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/device/device_services.h"
 #include "engine/download/content_hash.h"
+#include "engine/platform/local_file.h"
 
 namespace ae {
 
@@ -26,5 +28,25 @@ bool is_fetched(const std::filesystem::path& local, std::uint64_t size);
 // was on disk already).
 bool download(AfcClient& afc, const std::string& remote, const std::filesystem::path& local, std::uint64_t size,
               int retries = 3, FileDigest* fetched = nullptr);
+
+// download() in halves, for a pass that puts each file in place on a second thread
+// (engine/platform/flush_queue.h) while it fetches the next.
+//
+// A phone file whose bytes are all in its partial file, still open, and not yet in place.
+struct FetchedPart {
+  platform::LocalFile file;
+  FileDigest digest;
+};
+// The transfer with its retries, as download() makes it; none when `local` is complete already.
+std::optional<FetchedPart> fetch_part(AfcClient& afc, const std::string& remote, const std::filesystem::path& local,
+                                      std::uint64_t size, int retries = 3);
+// What follows once the partial file of `local` took its name: its size file goes.
+void part_in_place(const std::filesystem::path& local, std::uint64_t size);
+// The partial file of `local`, whose data is on the disk, put in place on this thread, riding out
+// short-lived locks; then part_in_place. LocalIOError when it cannot be.
+void put_part_in_place(const std::filesystem::path& local, std::uint64_t size);
+// The LocalIOError, when it is one, of a failure to force a partial file's data to the disk: a
+// full disk at that moment is one as much as while writing.
+void raise_if_fatal(const std::system_error& e, const std::filesystem::path& part);
 
 }  // namespace ae

@@ -2,60 +2,58 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
-#include "engine/platform/crash_hook.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
-#include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
-#include "engine/platform/rename_over.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace ae {
 namespace {
 
-[[noreturn]] void raise_file_error(int err, const std::filesystem::path& path) {
-  throw std::system_error(err ? err : EIO, std::generic_category(), platform::utf8(path));
-}
+constexpr std::size_t WRITE_BLOCK = 65536;
 
-bool to_disk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
-#else
-  return ::fsync(fileno(file)) == 0;
-#endif
+std::filesystem::path temporary_of(const std::filesystem::path& path) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  return temporary;
 }
 
 }  // namespace
 
-TextFileWriter::TextFileWriter(const std::filesystem::path& path) : path_(path), temporary_(path) {
-  temporary_ += ".tmp";
-  _drop_link_before_write(temporary_);
-#ifdef _WIN32
-  file_ = _wfopen(platform::long_path(temporary_).c_str(), L"wb");
-#else
-  file_ = std::fopen(temporary_.c_str(), "wb");
-#endif
-  if (!file_) raise_file_error(errno, path_);
-  platform::count_change();
+TextFileWriter::TextFileWriter(const std::filesystem::path& path) : path_(path) {
+  const auto temporary = temporary_of(path_);
+  _drop_link_before_write(temporary);
+  try {
+    file_.emplace(temporary, platform::LocalFile::Mode::truncate);
+  } catch (const std::system_error& e) {
+    throw std::system_error(e.code(), platform::utf8(path_));
+  }
 }
 
 TextFileWriter::~TextFileWriter() {
   if (!file_) return;
-  std::fclose(file_);
+  const auto temporary = file_->path();
+  file_.reset();
   std::error_code ignored;
-  platform::remove(temporary_, ignored);
+  platform::remove(temporary, ignored);
+}
+
+void TextFileWriter::write_out() {
+  if (!error_) {
+    try {
+      file_->write(pending_.data(), pending_.size());
+    } catch (const std::system_error& e) {
+      error_ = e.code().value() ? e.code().value() : EIO;
+    }
+  }
+  pending_.clear();
 }
 
 void TextFileWriter::put(std::string_view bytes) {
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() && !error_) error_ = errno ? errno : EIO;
+  pending_ += bytes;
+  if (pending_.size() >= WRITE_BLOCK) write_out();
 }
 
 void TextFileWriter::text(std::string_view text) {
@@ -74,21 +72,17 @@ void TextFileWriter::line(std::string_view text) {
 }
 
 void TextFileWriter::close() {
-  std::FILE* f = file_;
-  file_ = nullptr;
-  // A failure's number is read right after it, before another call can change it.
-  int err = error_;
-  errno = 0;
-  if (!err && !to_disk(f)) err = errno ? errno : EIO;
-  errno = 0;
-  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  write_out();
+  auto file = std::move(*file_);
+  file_.reset();
+  const auto temporary = file.path();
   try {
-    if (err) raise_file_error(err, path_);
-    platform::rename_over(temporary_, path_);
-  } catch (...) {
+    if (error_) throw std::system_error(error_, std::generic_category());
+    platform::put_in_place(std::move(file), path_);
+  } catch (const std::system_error& e) {
     std::error_code ignored;
-    platform::remove(temporary_, ignored);
-    throw;
+    platform::remove(temporary, ignored);
+    throw std::system_error(e.code(), platform::utf8(path_));
   }
 }
 

@@ -3,9 +3,12 @@
 // written as the platform's line ending. The text goes to a temporary beside the file (its name
 // followed by ".tmp") and takes the file's name only once it is whole, so a full disk or a power
 // cut never leaves half a file under that name.
-#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "engine/platform/local_file.h"
 
 namespace ae {
 
@@ -29,17 +32,19 @@ class TextFileWriter {
   void text(std::string_view text);
   // Writes the text followed by a line break.
   void line(std::string_view text);
-  // Flushes, forces the text to the disk and puts it under the file's name; raises
-  // std::system_error when anything could not be written, the file's old content then staying.
+  // Forces the text to the disk and puts it under the file's name (engine/platform/final_name.h);
+  // raises std::system_error when anything could not be written, the file's old content then
+  // staying.
   void close();
 
  private:
   void put(std::string_view bytes);
+  void write_out();
 
   std::filesystem::path path_;
-  std::filesystem::path temporary_;
-  std::FILE* file_ = nullptr;
-  int error_ = 0;  // the number of the first write that failed
+  std::optional<platform::LocalFile> file_;  // the temporary
+  std::string pending_;                      // text not yet written
+  int error_ = 0;                            // the number of the first write that failed
 };
 
 }  // namespace ae

@@ -1,9 +1,11 @@
 #include "engine/platform/atomic_write.h"
 
+#include <utility>
+
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
-#include "engine/platform/rename_over.h"
 
 namespace ae::platform {
 namespace fs = std::filesystem;
@@ -18,9 +20,7 @@ void write_atomically(const fs::path& target, std::string_view bytes) {
   try {
     LocalFile file(temporary, LocalFile::Mode::create_new);
     file.write(bytes.data(), bytes.size());
-    file.sync();
-    file.close();
-    rename_over(temporary, target);
+    put_in_place(std::move(file), target);
   } catch (...) {
     std::error_code ignored;
     if (fs::is_regular_file(platform::symlink_status(temporary, ignored))) platform::remove(temporary, ignored);

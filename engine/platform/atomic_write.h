@@ -1,6 +1,6 @@
 #pragma once
 // Files that must never be half-written: written under a temporary name beside the target,
-// forced to the disk, then put in place with one rename.
+// put in place by the rule of engine/platform/final_name.h.
 #include <filesystem>
 #include <string_view>
 

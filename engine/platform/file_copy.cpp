@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/platform/crash_hook.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/win32_file.h"
@@ -22,6 +23,7 @@ void copy_new_file(const std::filesystem::path& from, const std::filesystem::pat
   if (!CopyFileW(long_path(from).c_str(), long_path(to).c_str(), TRUE))
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), utf8(to));
   count_change();
+  flush_file(to);
 }
 
 void copy_folder_attributes(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -56,6 +58,7 @@ void copy_new_file(const std::filesystem::path& from, const std::filesystem::pat
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
     throw std::system_error(errno, std::generic_category(), utf8(to));
+  flush_file(to);
 }
 
 void copy_folder_attributes(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -7,7 +7,8 @@ namespace ae::platform {
 
 // Copies `from` into the new file `to`, created exclusively (never through a link, never over
 // anything): the content, the permission bits and the modification time, on POSIX the access time
-// too. Throws std::system_error or std::filesystem::filesystem_error; a partly written `to` is
+// too; the copy's data is on the disk when it returns, ready for its final name. Throws
+// std::system_error or std::filesystem::filesystem_error; a partly written `to` is
 // left for the caller to remove.
 void copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to);
 

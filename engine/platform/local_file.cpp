@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "engine/platform/crash_hook.h"
 #include "engine/platform/long_path.h"
@@ -38,6 +39,8 @@ LocalFile::LocalFile(const std::filesystem::path& path, Mode mode) : path_(path)
   if (fd_ < 0) raise_errno(path_);
   if (mode != Mode::append) count_change();  // a file created or emptied
 }
+
+LocalFile::LocalFile(LocalFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) { other.fd_ = -1; }
 
 LocalFile::~LocalFile() {
 #ifdef _WIN32

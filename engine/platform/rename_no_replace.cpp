@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/platform/crash_hook.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/windows_api.h"
@@ -20,7 +21,7 @@ namespace ae::platform {
 #ifdef _WIN32
 
 bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), 0)) {
+  if (MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     count_change();
     return true;
   }
@@ -60,9 +61,14 @@ bool move_by_link(const std::filesystem::path& from, const std::filesystem::path
   return true;
 }
 
-}  // namespace
+// Both folders' entries on the disk: the new name, and the old one gone.
+bool flushed(const std::filesystem::path& from, const std::filesystem::path& to) {
+  flush_folder(to.parent_path());
+  if (from.parent_path() != to.parent_path()) flush_folder(from.parent_path());
+  return true;
+}
 
-bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool moved(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     count_change();
     return true;
@@ -71,6 +77,12 @@ bool rename_no_replace(const std::filesystem::path& from, const std::filesystem:
   if (err == EEXIST) return false;
   if (err != EINVAL && err != ENOSYS) raise(err, to);
   return move_by_link(from, to);
+}
+
+}  // namespace
+
+bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return moved(from, to) && flushed(from, to);
 }
 
 #endif

@@ -8,7 +8,8 @@ namespace ae::platform {
 // `to` (a dangling link too): then false, both names untouched. Where the file system cannot refuse
 // a replacing rename by itself, a file goes by link and unlink, and a folder by a test right before
 // the rename. Throws std::system_error (with the system's own code, EXDEV or ERROR_NOT_SAME_DEVICE
-// across drives) for every other failure.
+// across drives) for every other failure. A rename made is durable by the rule of
+// engine/platform/final_name.h; a file's data must be on the disk before.
 bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace ae::platform

@@ -5,6 +5,7 @@
 #include "engine/device/db_folders.h"
 #include "engine/device/device_session.h"
 #include "engine/frame/app_dir.h"
+#include "engine/frame/flush_warning.h"
 #include "engine/frame/made_dirs.h"
 #include "engine/frame/names.h"
 #include "engine/platform/paths.h"
@@ -50,6 +51,7 @@ void run(const RunOptions& options) {
     throw RunAborted(t("出力先フォルダを指定してください。", "Please choose a destination folder."));
   set_language(options.lang);
   made_dirs().clear();
+  forget_folder_flush_warning();
   const auto library = make_imobile_library();
   // A phone that the user named but is not attached ends the run before any folder is made.
   if (options.udid && !options.db) require_attached(*library, *options.udid);
