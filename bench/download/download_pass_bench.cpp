@@ -1,7 +1,10 @@
 // The download pass (download_pass) of 2,000 files through the simulated phone into an empty cache,
 // against a bare client loop that reads the same files (4 MiB reads, data dropped) in the same
 // run; prints the throughput of each, their ratio, and the pass's peak memory. A second baseline,
-// the same loop writing each file to disk, shows how much of the gap is the disk writes alone.
+// the same loop writing each file to disk, shows how much of the gap is the disk writes alone. The
+// third is the fair one for a pass whose every file survives a power cut: the loop that also
+// writes each file under a temporary name, flushes it, renames it and flushes its folder before it
+// reads the next; the pass does as much, with the flushes overlapping its next transfers.
 //
 // Most files are photo-sized, a few are large videos, so that memory shows it does not grow with
 // the file size.
@@ -86,8 +89,8 @@ int main(int argc, char** argv) {
       paths.push_back(f.path);
       bytes += f.size;
     }
-    const auto read_all = [&](const fs::path& write_to = {}) {
-      if (ae::bench::bare_read(devsim.udid(), paths, write_to) != bytes) throw std::runtime_error("short read");
+    const auto read_all = [&](const fs::path& write_to = {}, ae::bench::Writes writes = ae::bench::Writes::plain) {
+      if (ae::bench::bare_read(devsim.udid(), paths, write_to, writes) != bytes) throw std::runtime_error("short read");
     };
 
     read_all();  // every run reads a warm page cache
@@ -97,14 +100,17 @@ int main(int argc, char** argv) {
       ::sync();  // each written run starts with no dirty pages of the one before
     };
     const auto timings = ae::bench::alternating_runs(
-        {[&] { read_all(); }, [&] { read_all(dest / "plain"); }, [&] { pass(files, dest / "out"); }}, runs, clear_dest);
-    const auto &bare = timings[0], &bare_writing = timings[1], &pulls = timings[2];
+        {[&] { read_all(); }, [&] { read_all(dest / "plain"); }, [&] { pass(files, dest / "out"); },
+         [&] { read_all(dest / "flushed", ae::bench::Writes::flushed); }},
+        runs, clear_dest);
+    const auto &bare = timings[0], &bare_writing = timings[1], &pulls = timings[2], &bare_flushing = timings[3];
     long peak = 0;
     for (const auto& run : pulls) peak = std::max(peak, run.peak_rss_kib);
     fs::remove_all(dest);
     const double mb = static_cast<double>(megabytes);
     const double p = mb / ae::bench::median_seconds(pulls), b = mb / ae::bench::median_seconds(bare);
     const double w = mb / ae::bench::median_seconds(bare_writing);
+    const double f = mb / ae::bench::median_seconds(bare_flushing);
     std::printf("download pass: %zu files, %llu MiB (%d videos of %llu MiB), median of %d runs, into %s\n",
                 files.size(), static_cast<unsigned long long>(megabytes), VIDEOS,
                 static_cast<unsigned long long>(files.front().size / MIB), runs, dest.parent_path().c_str());
@@ -113,8 +119,11 @@ int main(int argc, char** argv) {
     std::printf("  ratio pass/bare:               %8.2f (target at least 0.90)\n", p / b);
     std::printf("  bare loop writing the files:   %8.0f MiB/s\n", w);
     std::printf("  ratio pass/bare writing:       %8.2f\n", p / w);
-    std::printf("  processor time pass/bare/bare writing: %.2f / %.2f / %.2f s\n", ae::bench::median_cpu_seconds(pulls),
-                ae::bench::median_cpu_seconds(bare), ae::bench::median_cpu_seconds(bare_writing));
+    std::printf("  bare loop flushing each file:  %8.0f MiB/s\n", f);
+    std::printf("  ratio pass/bare flushing:      %8.2f (the fair baseline: the pass flushes each file too)\n", p / f);
+    std::printf("  processor time pass/bare/bare writing/bare flushing: %.2f / %.2f / %.2f / %.2f s\n",
+                ae::bench::median_cpu_seconds(pulls), ae::bench::median_cpu_seconds(bare),
+                ae::bench::median_cpu_seconds(bare_writing), ae::bench::median_cpu_seconds(bare_flushing));
     std::printf("  pass peak memory:              %8.1f MB (target under 64)\n", static_cast<double>(peak) / 1024.0);
     return 0;
   } catch (const std::exception& e) {
