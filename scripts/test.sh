@@ -29,10 +29,11 @@ echo "test: the Windows libraries and Qt build in the background; progress in $l
 (cd "$root/build-asan" && ctest --output-on-failure -j2 --timeout 600)
 
 # The code that runs on two threads (the window's queue and worker, the engine's channels, stop
-# flag and language) under ThreadSanitizer: a build of that one suite only.
+# flag and language, the download's flush queue) under ThreadSanitizer: a build of that one suite
+# only.
 AE_BUILD_TARGETS=thread_tests "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DAE_TSAN=ON -DAE_BENCHMARKS=OFF
-(cd "$root/build-tsan" && ctest --output-on-failure -R '^WindowThread\.' --timeout 600)
+(cd "$root/build-tsan" && ctest --output-on-failure -R '^(WindowThread|FlushQueue)\.' --timeout 600)
 
 if kill -0 "$libraries" 2>/dev/null; then
   echo "test: waiting for the Windows libraries and Qt to finish:"

@@ -10,6 +10,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/errors.h"
 #include "engine/platform/paths.h"
+#include "tests/download/local_faults.h"
 #include "tests/download/phone_fixture.h"
 #include "tests/support/fake_clock.h"
 
@@ -76,6 +77,38 @@ TEST_F(DownloadPass, FailedFileIsReportedAndFetchedByTheNextRun) {
   EXPECT_TRUE(capture_.text().ends_with("   1 new downloads (already-fetched files skipped)\n"));
   EXPECT_FALSE(fs::exists(report));
   EXPECT_FALSE(fs::exists(out_ / "_取得失敗一覧.txt"));
+}
+
+// The second thread that puts each file in place tries its rename once; a lock on the target's
+// name (a scanner holding an outdated copy, here the immutable flag) is then waited out on the
+// pass's own thread, with the one waiting line, and the pass goes on. A lock that stays ends the
+// run with LocalIOError, the bytes kept in the partial file.
+TEST_F(DownloadPass, ALockedTargetIsWaitedOutAfterTheSecondThreadsRename) {
+  test::EnglishTexts english;
+  start_three();
+  for (const int released_after_sleeps : {2, 0}) {
+    SCOPED_TRACE(released_after_sleeps);
+    fs::remove_all(cache_);
+    write_file(cache_ / A, "an outdated copy");
+    test::ImmutableFlag lock(cache_ / A);
+    if (!lock.set()) GTEST_SKIP() << "the temporary folder's file system has no immutable flag (" << lock.error() << ")";
+    test::ChannelCapture capture;
+    test::FakeClock clock;
+    int sleeps = 0;
+    clock.on_sleep = [&](double) {
+      if (++sleeps == released_after_sleeps) lock.clear();
+    };
+    if (released_after_sleeps) {
+      EXPECT_EQ(pull(files_), 0u);
+      EXPECT_TRUE(cached(A, a_) && cached(B, b_) && cached(C, c_));
+      EXPECT_EQ(clock.slept(), 1.5);
+    } else {
+      EXPECT_THROW(pull(files_), LocalIOError);
+      EXPECT_EQ(read_file(cache_ / (A + ".part")), a_);
+    }
+    EXPECT_TRUE(capture.logged("   ⏳ destination busy, retrying: IMG_A.JPG\n")) << capture.text();
+    EXPECT_FALSE(capture.logged("✗")) << capture.text();
+  }
 }
 
 TEST_F(DownloadPass, ProgressAfterEveryFileAndACounterLineEveryFifty) {
