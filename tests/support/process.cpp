@@ -68,8 +68,10 @@ bool StartedProgram::running() {
   return !ended_;
 }
 
-ProcessResult StartedProgram::kill() {
-  if (running()) ::kill(pid_, SIGKILL);
+ProcessResult StartedProgram::kill() { return stop(SIGKILL); }
+
+ProcessResult StartedProgram::stop(int signal) {
+  if (running()) ::kill(pid_, signal);
   return wait();
 }
 

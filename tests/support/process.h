@@ -31,6 +31,8 @@ class StartedProgram {
   bool running();
   // Sends SIGKILL (when still running) and waits for the end.
   ProcessResult kill();
+  // Sends the signal (when still running) and waits for the end.
+  ProcessResult stop(int signal);
   // Waits for the end.
   ProcessResult wait();
 

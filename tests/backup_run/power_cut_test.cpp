@@ -1,0 +1,88 @@
+// A power cut at a sample of the file-system changes of a backup, on a file system that drops
+// whatever was not flushed when the power goes (tools/powercut_fs): a first backup, and a rerun
+// that follows renamed, exchanged and moved albums, switches the language and prunes. The run
+// after each cut ends with the uninterrupted run's tree, every cached photo holding the phone's
+// bytes, nothing lost and nothing left over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/backup_run/cut_fixture.h"
+#include "tests/backup_run/powercut_mount.h"
+
+namespace ae::test {
+namespace {
+namespace fs = std::filesystem;
+
+// Cut points per backup: each costs two backups through the file system and a remount.
+constexpr std::size_t MOST_CUTS = 10;
+
+class PowerCut : public CutRunTest {
+ protected:
+  // Skips the test when the file system cannot be mounted here.
+  void SetUp() override {
+    fs::create_directories(disk_);
+    fs::create_directories(mount_);
+    PowercutMount probe(disk_, mount_);
+    if (!probe.mounted()) GTEST_SKIP() << "the power-cut tests need a FUSE mount: " << probe.error();
+  }
+
+  // Every photo in the cache under `out` holds the phone's bytes.
+  void expect_phone_bytes(const fs::path& out) const {
+    const fs::path cache = out / "_cache_DCIM";
+    for (const auto& e : fs::recursive_directory_iterator(cache)) {
+      if (!e.is_regular_file() || e.path().parent_path() == cache) continue;  // the records beside DCIM
+      const fs::path rel = fs::relative(e.path(), cache);
+      ASSERT_TRUE(fs::exists(phone_ / rel)) << rel;
+      ASSERT_EQ(read_file(e.path()), read_file(phone_ / rel)) << rel << " does not hold the phone's bytes";
+    }
+  }
+
+  void every_cut_ends_like_one_uninterrupted_run(const std::vector<std::string>& extra) {
+    const fs::path reference = dir_ / "reference";
+    copy_start(reference);
+    auto r = backup_ended(reference, std::nullopt, extra);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const Tree expected = snapshot(reference);
+    const std::size_t n = count_changes(dir_ / "count", extra);
+    ASSERT_GT(n, 20u);
+    const auto cuts = cut_points(n, MOST_CUTS);
+    std::cout << "[ cuts     ] " << cuts.size() << " of " << n << " changes\n";
+    const fs::path out = mount_ / "out";
+    for (const std::size_t k : cuts) {
+      SCOPED_TRACE("power cut after change " + std::to_string(k) + " of " + std::to_string(n));
+      copy_start(disk_ / "out");
+      {
+        PowercutMount drive(disk_, mount_);
+        ASSERT_TRUE(drive.mounted()) << drive.error();
+        r = backup_ended(out, k, extra);
+        ASSERT_EQ(r.status, -1) << "not ended by the hook\n" << r.out << r.err;
+        drive.cut();
+      }
+      PowercutMount drive(disk_, mount_);
+      ASSERT_TRUE(drive.mounted()) << drive.error();
+      r = backup_ended(out, std::nullopt, extra);
+      ASSERT_EQ(r.status, 0) << r.err << r.out;
+      const Tree actual = snapshot(out);
+      ASSERT_TRUE(actual == expected) << tree_difference(expected, actual) << r.out;
+      ASSERT_NO_FATAL_FAILURE(expect_phone_bytes(out));
+    }
+  }
+
+  fs::path disk_ = dir_ / "disk", mount_ = dir_ / "mnt";
+};
+
+TEST_F(PowerCut, FirstBackup) {
+  start_phone(small_phone());
+  every_cut_ends_like_one_uninterrupted_run({});
+}
+
+TEST_F(PowerCut, RerunWithRenamesSwapsALanguageSwitchAndPrune) {
+  ASSERT_NO_FATAL_FAILURE(prepare_rerun_with_changes());
+  every_cut_ends_like_one_uninterrupted_run({"--prune"});
+  EXPECT_EQ(read_file(disk_ / "out" / "_Removed" / "Family" / "Kinder" / "my notes.txt"), "mine");
+}
+
+}  // namespace
+}  // namespace ae::test
