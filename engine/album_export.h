@@ -13,6 +13,12 @@
 
 namespace ae {
 
+// What a backup does with the items that the Photos app shows only in its Hidden album.
+enum class HiddenItems {
+  folder,  // places them only in the hidden special folder
+  skip,    // neither downloads nor places them; an existing hidden folder moves into the removed folder
+};
+
 struct RunOptions {
   std::optional<std::string> out;    // output root
   std::optional<std::string> cache;  // cache folder; absent means _cache_DCIM under the output root
@@ -33,6 +39,8 @@ struct RunOptions {
   // the output folder or the cache (the database copy in the application data folder may be
   // refreshed).
   bool dry_run = false;
+  HiddenItems hidden = HiddenItems::folder;
+  bool favorites = true;  // place the favourites into the favourites special folder as well
 };
 
 // Runs one job. Reports only through the channels; ends by returning or by raising Cancelled,

@@ -4,11 +4,15 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/backup/find_placed_name.h"
 #include "engine/backup/path_guards.h"
 #include "engine/backup/place.h"
 #include "engine/backup/placed_name.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/file_times.h"
+#include "engine/platform/links.h"
+#include "engine/platform/path_forms.h"
+#include "engine/platform/paths.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -16,6 +20,7 @@ namespace fs = std::filesystem;
 Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const CaptureDates* dates, bool date_prefix,
                      PlacedSet* placed, PlacementPlan* plan, const OriginalNames* originals)
     : cache_(std::move(cache)),
+      out_root_(out_root),
       dates_(dates),
       originals_(originals),
       date_prefix_(date_prefix),
@@ -64,12 +69,14 @@ std::optional<fs::path> Placement::place_cached(const fs::path& src, const fs::p
   return placed;
 }
 
+std::optional<double> Placement::capture_time(std::string_view rel) const {
+  if (!dates_) return std::nullopt;
+  const auto it = dates_->find(rel);
+  return it == dates_->end() ? std::nullopt : std::optional(it->second);
+}
+
 bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
-  std::optional<double> ts;
-  if (dates_) {
-    const auto it = dates_->find(rel);
-    if (it != dates_->end()) ts = it->second;
-  }
+  const std::optional<double> ts = capture_time(rel);
   const Sources src = sources(rel, ts);
   if (!src.file) return false;
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
@@ -81,6 +88,38 @@ bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
     place_cached(cache_.joined(movie), dst_dir, prefix, tag, movie_base(name, movie));
   }
   return photo_placed;
+}
+
+void Placement::add_placed_name(const fs::path& src, const fs::path& dst_dir, const std::string& placed,
+                                std::string_view tag, std::vector<fs::path>& names) {
+  std::error_code ec;
+  const auto id = platform::file_id(src, ec);
+  if (!id) return;
+  auto found = find_placed_name(*id, dst_dir, placed, tag);
+  if (found.state == PlacedNameFound::State::linked) names.push_back(std::move(found.path));
+}
+
+std::vector<fs::path> Placement::placed_names(std::string_view rel, const fs::path& dst_dir) {
+  std::vector<fs::path> names;
+  std::error_code ec;
+  if (!fs::is_directory(platform::symlink_status(dst_dir, ec))) return names;
+  if (out_root_) {
+    const auto inside = platform::relative_form(dst_dir, *out_root_);
+    if (!inside || !safe_managed_path(*out_root_, platform::utf8(*inside))) return names;
+  }
+  const std::optional<double> ts = capture_time(rel);
+  const Sources src = sources(rel, ts);
+  const fs::path file = cache_.joined(rel);
+  if (!src.file || (plan_ && !fs::exists(platform::status(file, ec)))) return names;
+  const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
+  const std::string tag = collision_tag(rel);
+  const std::string name = placed_base(rel, originals_);
+  add_placed_name(file, dst_dir, prefix + name, tag, names);
+  if (src.movie >= 0) {
+    const std::string movie = live_photo_movies(rel)[static_cast<std::size_t>(src.movie)];
+    add_placed_name(cache_.joined(movie), dst_dir, prefix + movie_base(name, movie), tag, names);
+  }
+  return names;
 }
 
 bool place_asset(std::string_view rel, const fs::path& cache, const fs::path& dst_dir, const CaptureDates* dates,

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/backup/path_guards.h"
 #include "engine/backup/placed_name.h"
@@ -64,6 +65,11 @@ class Placement {
   // Throws on file-system failures (see place).
   bool place_asset(std::string_view rel, const std::filesystem::path& dst_dir);
 
+  // The names that the cached file of `rel` and its movie have in `dst_dir`, as place_asset made
+  // them (names that hold other files are not theirs). None in a folder that is not there, is a
+  // link or lies outside the output root through one. In a dry run, none for a file not yet cached.
+  std::vector<std::filesystem::path> placed_names(std::string_view rel, const std::filesystem::path& dst_dir);
+
  private:
   // The cached file of an AssetPath, when the cache guard lets it through and it exists (or, in a
   // dry run, would be downloaded).
@@ -79,7 +85,12 @@ class Placement {
                                                     const std::filesystem::path& dst_dir, std::string_view prefix,
                                                     std::string_view tag, std::string_view name);
 
+  std::optional<double> capture_time(std::string_view rel) const;
+  void add_placed_name(const std::filesystem::path& src, const std::filesystem::path& dst_dir, const std::string& placed,
+                       std::string_view tag, std::vector<std::filesystem::path>& names);
+
   CacheGuard cache_;
+  std::optional<std::filesystem::path> out_root_;
   const CaptureDates* dates_;
   const OriginalNames* originals_;
   bool date_prefix_;

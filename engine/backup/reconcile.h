@@ -25,8 +25,8 @@ void reconcile(const std::filesystem::path& out, const CurrentAlbums& albums, St
 // or removed. The result holds the moves in the order they would be made.
 MovePlan preview_reconcile(const std::filesystem::path& out, const CurrentAlbums& albums, const StateRecord& prev);
 
-// Adds the moves of the unsorted root, the removed folder, the media-type root and the media-type
-// folders from the names recorded in `prev` to the current language's names; only known special
+// Adds the moves of the unsorted root, the removed folder, the media-type root, the media-type
+// folders and the hidden and favourites folders from the names recorded in `prev` to the current language's names; only known special
 // names are used. The plan records the current language's names.
 void plan_special_moves(const std::filesystem::path& out, const StateRecord& prev, MovePlan& plan);
 

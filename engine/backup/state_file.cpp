@@ -58,7 +58,7 @@ Json corrected_special(const Json& special) {
     for (const auto& [key, value] : it->items())
       if (value.is_string()) types[key] = value;
   out["types"] = std::move(types);
-  for (const char* name : {"media", "unsorted", "removed", "shared"})
+  for (const char* name : {"media", "unsorted", "removed", "shared", "hidden", "favorites"})
     if (const auto it = out.find(name); it != out.end() && !it->is_string()) out.erase(it);
   return out;
 }
@@ -121,8 +121,7 @@ void write_state(const fs::path& out, const Json& albums, const Json& special, c
 
 }  // namespace
 
-Json special_names_json() {
-  const SpecialNames names = special_names();
+Json special_json(const SpecialNames& names) {
   Json types = Json::object();
   for (const auto& [key, name] : names.types) types[key] = name;
   Json out = Json::object();
@@ -131,9 +130,13 @@ Json special_names_json() {
   out["media"] = names.media;
   out["nodate"] = names.nodate;
   out["shared"] = names.shared;
+  out["hidden"] = names.hidden;
+  out["favorites"] = names.favorites;
   out["types"] = std::move(types);
   return out;
 }
+
+Json special_names_json() { return special_json(special_names()); }
 
 StateRecord load_state(const fs::path& out) {
   const auto text = read_state_text(out / STATE_FILE);

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backup/current_albums.h"
+#include "engine/frame/names.h"
 
 namespace ae {
 
@@ -31,7 +32,8 @@ struct StateRecord {
   // that no current album replaces is written back unchanged.
   Json albums = Json::object();
   // Special folder names of the run that wrote the file. When not empty it has "types" (an object
-  // of texts), and "media", "unsorted" and "removed" only as texts; "nodate" is as the file had it.
+  // of texts), and "media", "unsorted", "removed", "hidden" and "favorites" only as texts (files
+  // of earlier versions have no "hidden" and "favorites"); "nodate" is as the file had it.
   Json special = Json::object();
   // The phone whose backup the folder holds, as the file had these members, whatever their type;
   // absent in files written before phones were recorded. Written back as they are.
@@ -56,7 +58,9 @@ void save_state(const std::filesystem::path& out, const CurrentAlbums& albums, c
 // Reconciliation uses it to record the folders it has moved before anything else can fail.
 void save_state_record(const std::filesystem::path& out, const StateRecord& record);
 
-// The special names of the current language, as the state file stores them.
+// Special names as the state file and the record of the last backup store them.
+Json special_json(const SpecialNames& names);
+// Those of the current language.
 Json special_names_json();
 
 }  // namespace ae

@@ -68,14 +68,14 @@ void log_counts(std::size_t in_icloud, std::size_t absent, const std::string& re
 }  // namespace
 
 std::size_t report_cloud_only(const std::filesystem::path& out, const AlbumIndex& index,
-                              const std::vector<RemoteFile>& remote_files) {
+                              const std::vector<RemoteFile>& remote_files, bool hidden_left_out) {
   std::unordered_set<std::string_view> present;
   for (const RemoteFile& f : remote_files) present.insert(f.path);
   // std::map keeps UTF-8 text in code-point order.
   std::map<std::string_view, Missing> missing;
   std::size_t in_icloud = 0;
   for (const std::string& item : index.all_files) {
-    if (present.contains(item)) continue;
+    if (present.contains(item) || (hidden_left_out && index.hidden.contains(item))) continue;
     const bool not_local = index.not_local.contains(item);
     missing[item].in_icloud = not_local;
     in_icloud += not_local;

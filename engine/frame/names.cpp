@@ -21,7 +21,8 @@ std::string media_name(std::string_view key) {
 }
 
 SpecialNames special_names() {
-  SpecialNames out{sp("unsorted"), sp("removed"), sp("media"), sp("nodate"), sp("shared"), {}};
+  SpecialNames out{sp("unsorted"), sp("removed"), sp("media"), sp("nodate"), sp("shared"),
+                   sp("hidden"),   sp("favorites"), {}};
   for (const auto key : MEDIA_TYPES) out.types.emplace_back(std::string(key), media_name(key));
   return out;
 }

@@ -18,12 +18,15 @@ struct SpecialEntry {
 
 // Special folders, by the keys that the state file keeps. "shared" holds the iCloud Shared Albums
 // that the user follows, apart from the user's own albums.
-inline constexpr std::array<SpecialEntry, 5> SPECIAL = {{
+inline constexpr std::array<SpecialEntry, 7> SPECIAL = {{
     {"unsorted", {"_未分類", "_Unsorted"}},
     {"removed", {"_削除済み", "_Removed"}},
     {"media", {"_メディアタイプ", "_MediaTypes"}},
     {"nodate", {"日付不明", "UnknownDate"}},
     {"shared", {"_共有アルバム", "_Shared Albums"}},
+    // What the Photos app shows only in its Hidden album, and its Favorites album.
+    {"hidden", {"_非表示", "_Hidden"}},
+    {"favorites", {"_お気に入り", "_Favorites"}},
 }};
 
 // The ten media-type keys, in the order of every media-type listing, with their display names.
@@ -72,6 +75,8 @@ struct SpecialNames {
   std::string unsorted, removed, media, nodate;
   // Empty in the record of a backup made before shared albums were placed.
   std::string shared;
+  // Empty in the record of a backup made before hidden items and favourites had folders.
+  std::string hidden, favorites;
   // Every media-type key, in MEDIA_TYPES order, with its display name.
   std::vector<std::pair<std::string, std::string>> types;
   bool operator==(const SpecialNames&) const = default;

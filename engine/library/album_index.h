@@ -1,6 +1,7 @@
 #pragma once
 // What reading the Photos library yields.
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,7 +27,14 @@ struct RawComboHash {
   std::size_t operator()(const RawCombo& c) const;
 };
 
-// Move-only: dates, media, original_names and not_local are keyed by views of the paths held in all_files.
+// One frame of a burst, and whether the library shows it (a pick or the key photo).
+struct BurstFrame {
+  std::string_view path;  // AssetPath, a view into all_files
+  bool shown = true;
+};
+
+// Move-only: dates, media, original_names, not_local, the flags and the bursts are keyed by views
+// of the paths held in all_files.
 struct AlbumIndex {
   AlbumIndex() = default;
   AlbumIndex(AlbumIndex&&) = default;
@@ -50,6 +58,14 @@ struct AlbumIndex {
   std::unordered_map<std::string_view, std::string> original_names;
   // Items whose original the library marks as kept only in iCloud (optimized storage).
   std::unordered_set<std::string_view> not_local;
+  // AssetPaths that the Photos app shows only in its Hidden album; `albums` leaves them out.
+  std::unordered_set<std::string_view> hidden;
+  // AlbumPath → its hidden members: the album is the phone's, but shows none of them.
+  std::unordered_map<std::string, std::vector<std::string>> hidden_members;
+  // AssetPaths of the Favorites album (hidden ones included).
+  std::unordered_set<std::string_view> favorites;
+  // ZAVALANCHEUUID → the burst's frames in AssetPath order; at least one of them is shown.
+  std::map<std::string, std::vector<BurstFrame>> bursts;
   // Count of asset rows per combination of raw values, in first-met order.
   OrderedMap<RawCombo, std::size_t, RawComboHash> raw_combo;
 };

@@ -11,6 +11,13 @@ namespace {
 
 constexpr std::string_view ATTRIBUTES = "ZADDITIONALASSETATTRIBUTES";
 constexpr std::array<std::string_view, 4> TYPE_COLUMNS = {"ZKIND", "ZKINDSUBTYPE", "ZPLAYBACKSTYLE", "ZDEPTHTYPE"};
+// What the Photos app shows an item as: hidden, favourite, a frame of a burst. Each column came with
+// some version of the phone's system; one that the library lacks reads as not set.
+constexpr std::array<std::string_view, 5> FLAG_COLUMNS = {"ZHIDDEN", "ZFAVORITE", "ZAVALANCHEUUID",
+                                                           "ZAVALANCHEPICKTYPE", "ZVISIBILITYSTATE"};
+// ZAVALANCHEPICKTYPE bits of the frames that the library shows: the app's pick, the user's pick
+// and the key photo.
+constexpr std::int64_t SHOWN_PICKS = 4 | 8 | 16;
 
 bool has(const std::vector<std::string>& list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
@@ -44,6 +51,29 @@ void store_media(const std::array<DbValue, 5>& raw, const std::string& file, std
   ++index.raw_combo[RawCombo{raw, unicode::to_upper(file_extension(file))}];
 }
 
+// ZVISIBILITYSTATE decides where the library has it (0 shown); else the pick bits do.
+bool burst_frame_shown(const DbValue& pick_type, const DbValue& visibility) {
+  if (const auto state = as_key(visibility)) return *state == 0;
+  if (const auto pick = as_key(pick_type)) return (*pick & SHOWN_PICKS) != 0;
+  return true;
+}
+
+void store_flags(const std::array<DbValue, 5>& flags, std::string_view path, AlbumIndex& index) {
+  if (equals_number(flags[0], 1)) index.hidden.insert(path);
+  if (equals_number(flags[1], 1)) index.favorites.insert(path);
+  const auto* burst = std::get_if<std::string>(&flags[2]);
+  if (burst && !burst->empty()) index.bursts[*burst].push_back({path, burst_frame_shown(flags[3], flags[4])});
+}
+
+// Frames in AssetPath order; a burst whose every shown frame is gone (a pick in the trash) shows
+// its first frame instead, as the library would show the burst at all.
+void settle_bursts(AlbumIndex& index) {
+  for (auto& [uuid, frames] : index.bursts) {
+    std::ranges::sort(frames, {}, &BurstFrame::path);
+    if (std::ranges::none_of(frames, &BurstFrame::shown)) frames.front().shown = true;
+  }
+}
+
 std::size_t asset_rows(const Database& db, const std::string& asset_filter) {
   auto st = db.prepare("SELECT COUNT(*) FROM ZASSET a WHERE 1" + asset_filter);
   return st.step() ? static_cast<std::size_t>(as_key(st.column(0)).value_or(0)) : 0;
@@ -57,6 +87,8 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
   for (const auto col : TYPE_COLUMNS)
     sql += read.media && has(asset_cols, col) ? ", a." + std::string(col) : ", NULL";
   sql += read.media && read.join && camera_column ? ", x.ZCAMERACAPTUREDEVICE" : ", NULL";
+  for (const auto col : FLAG_COLUMNS)
+    sql += read.media && has(asset_cols, col) ? ", a." + std::string(col) : ", NULL";
   sql += " FROM ZASSET a";
   if (read.join) sql += " LEFT JOIN " + std::string(ATTRIBUTES) + " x ON x.ZASSET = a.Z_PK";
   sql += " WHERE 1" + asset_filter;
@@ -73,7 +105,9 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
     if (!paths.keep(rel)) continue;
     const std::string_view path = *index.all_files.insert(std::move(rel)).first;
     if (read.dates) store_date(st.column(2), st.column(3), path, index);
-    if (read.media) store_media({st.column(4), st.column(5), st.column(6), st.column(7), st.column(8)}, *file, path, index);
+    if (!read.media) continue;
+    store_media({st.column(4), st.column(5), st.column(6), st.column(7), st.column(8)}, *file, path, index);
+    store_flags({st.column(9), st.column(10), st.column(11), st.column(12), st.column(13)}, path, index);
   }
 }
 
@@ -96,6 +130,7 @@ void read_asset_facts(const Database& db, const std::vector<std::string>& plain_
     run_read(db, {offset_column, dates, false}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
     run_read(db, {camera_column, false, true}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
   }
+  settle_bursts(index);
 }
 
 }  // namespace ae

@@ -1,5 +1,6 @@
 #pragma once
-// The per-file reads of the library: every file, its capture time and its media types.
+// The per-file reads of the library: every file, its capture time, its media types and how the
+// Photos app shows it (hidden, favourite, a frame of a burst).
 #include <string>
 #include <vector>
 
@@ -9,8 +10,9 @@
 
 namespace ae {
 
-// Fills all_files, dates, media and raw_combo from the ZASSET rows that pass the asset filter
-// (an SQL condition on alias "a", empty or starting with " AND ") and whose AssetPath `paths` keeps.
+// Fills all_files, dates, media, raw_combo, hidden, favorites and bursts from the ZASSET rows that
+// pass the asset filter (an SQL condition on alias "a", empty or starting with " AND ") and whose
+// AssetPath `paths` keeps.
 void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
                       const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index);
 

@@ -26,6 +26,11 @@ std::string trash_filter(const std::vector<std::string>& cols, const std::string
   return has(cols, "ZTRASHEDSTATE") ? " AND " + alias + ".ZTRASHEDSTATE = 0" : "";
 }
 
+bool has_rows(const Database& db, const std::string& table) {
+  auto st = db.prepare("SELECT EXISTS (SELECT 1 FROM " + _qi(table) + ")");
+  return st.step() && equals_number(st.column(0), 1);
+}
+
 [[noreturn]] void give_up(const Database& db, std::string_view ja, std::string_view en) {
   const auto dump = app_dir() / std::string(SCHEMA_DUMP);
   dump_schema(db, dump);
@@ -54,12 +59,14 @@ struct Membership {
   std::int64_t album;
   bool shared = false;  // of an iCloud Shared Album
   std::string asset_path;  // empty when the directory or the file name is empty or absent, or refused
+  bool hidden;             // the album shows it only in the Hidden album
 };
 
 std::vector<Membership> read_memberships(const Database& db, const JoinTable& join,
                                          const std::vector<std::string>& album_cols,
                                          const std::vector<std::string>& asset_cols, AssetPathFilter& filter) {
-  auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME, g.ZKIND FROM " + _qi(join.table) +
+  const std::string hidden = has(asset_cols, "ZHIDDEN") ? "a.ZHIDDEN" : "NULL";
+  auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME, g.ZKIND, " + hidden + " FROM " + _qi(join.table) +
                        " j JOIN ZGENERICALBUM g ON g.Z_PK = j." + _qi(join.album_column) +
                        " JOIN ZASSET a ON a.Z_PK = j." + _qi(join.asset_column) + " WHERE g.ZKIND IN (" +
                        std::to_string(KIND_USER_ALBUM) + ", " + std::to_string(KIND_SHARED_ALBUM) +
@@ -74,7 +81,7 @@ std::vector<Membership> read_memberships(const Database& db, const JoinTable& jo
     const bool named = directory && file && !directory->empty() && !file->empty();
     std::string path = named ? *directory + "/" + *file : std::string();
     if (named && !filter.keep(path)) path.clear();
-    rows.push_back({*pk, as_key(st.column(3)) == KIND_SHARED_ALBUM, std::move(path)});
+    rows.push_back({*pk, as_key(st.column(3)) == KIND_SHARED_ALBUM, std::move(path), equals_number(st.column(4), 1)});
   }
   return rows;
 }
@@ -114,11 +121,14 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
     give_up(db, "写真/アルバムの表(ZASSET/ZGENERICALBUM)が見つかりません。",
             "Photo/album tables (ZASSET/ZGENERICALBUM) not found.");
   const ColumnLister cols = [&db](const std::string& table) { return _table_cols(db, table); };
+  const auto asset_cols = cols("ZASSET");
+  AlbumIndex index;
   const auto join = find_join_table(db, cols);
+  // A new phone's library has albums of the app's own but no photo: no table joins them yet.
+  if (!join && !has_rows(db, "ZASSET")) return index;
   if (!join)
     give_up(db, "アルバム⇔写真の結合表を特定できませんでした。", "Could not identify the album-asset join table.");
 
-  const auto asset_cols = cols("ZASSET");
   const auto album_cols = cols("ZGENERICALBUM");
   const auto nodes = read_album_rows(db, album_cols);
   AssetPathFilter filter;
@@ -128,7 +138,6 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   AlbumNamer shared_namer = shared_album_namer(nodes, memberships);
   const auto shared_paths = album_paths(shared_namer, memberships, true);
 
-  AlbumIndex index;
   // When two albums end up at one path, the album of the later row gives the key.
   std::unordered_map<std::string_view, std::int64_t> key_album;
   for (auto& m : memberships) {
@@ -137,10 +146,16 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
     const auto path = named.find(m.album);
     if (path == named.end()) continue;
     if (m.shared) {
-      index.shared_albums[path->second].push_back(std::move(m.asset_path));
+      // A hidden photo stays hidden, in a shared album too.
+      if (!m.hidden) index.shared_albums[path->second].push_back(std::move(m.asset_path));
       continue;
     }
-    index.albums[path->second].push_back(std::move(m.asset_path));
+    // An album of hidden members only is still the phone's album, shown empty.
+    auto& shown = index.albums[path->second];
+    if (m.hidden)
+      index.hidden_members[path->second].push_back(std::move(m.asset_path));
+    else
+      shown.push_back(std::move(m.asset_path));
     key_album[path->second] = m.album;
   }
   for (const auto& [path, album] : key_album) index.album_keys[std::string(path)] = namer.node(album)->key;

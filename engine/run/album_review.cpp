@@ -1,7 +1,6 @@
 #include "engine/run/album_review.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
@@ -30,23 +29,37 @@ void log_shared_albums(const AlbumIndex& index) {
     log("     📁 " + root + "/" + album->first + "  (" + std::to_string(album->second.size()) + ")");
 }
 
+// The lines of what the Photos app shows apart from the library; none for what the library lacks.
+void log_shown_apart(const ShownItems& shown) {
+  if (const auto n = shown.hidden.size())
+    log(t("   非表示: " + std::to_string(n) + " 個（アルバムには入れず、非表示のフォルダだけに置きます）",
+          "   hidden: " + std::to_string(n) + " (kept out of the albums, only in the hidden folder)"));
+  if (const auto n = shown.favorites.size())
+    log(t("   お気に入り: " + std::to_string(n) + " 個", "   favorites: " + std::to_string(n)));
+  if (!shown.bursts.empty()) {
+    std::size_t frames = 0;
+    for (const BurstGroup& b : shown.bursts) frames += b.frames.size();
+    const std::string n = std::to_string(shown.bursts.size()), f = std::to_string(frames);
+    log(t("   バースト: " + n + " 件（選ばれていない " + f + " コマはバーストごとのフォルダへ）",
+          "   bursts: " + n + " (their " + f + " frames not picked go into a folder per burst)"));
+  }
+}
+
 }  // namespace
 
 ReviewResult review_albums(const std::filesystem::path& db_path, const RunOptions& options) {
   log(t("[2/4] アルバムを解析中…", "[2/4] Reading albums…"));
   ReviewResult result{parse_albums(db_path), {}};
   const AlbumIndex& index = result.index;
-
-  std::unordered_set<std::string_view> linked = shared_album_items(index);
-  for (const auto& [path, members] : index.albums) linked.insert(members.begin(), members.end());
-  for (const auto& file : index.all_files)  // a sorted set: code-point order
-    if (!linked.count(file)) result.unsorted.push_back(file);
+  result.shown = shown_items(index);
+  const ShownItems& shown = result.shown;
 
   const std::string albums = std::to_string(index.albums.size());
-  const std::string items = std::to_string(index.all_files.size());
-  const std::string unsorted = std::to_string(result.unsorted.size());
+  const std::string items = std::to_string(shown.library.size());
+  const std::string unsorted = std::to_string(shown.unsorted.size());
   log(t("   アルバム " + albums + " 件 / 写真・動画 " + items + " 個（どのアルバムにも無い: " + unsorted + "）",
         "   " + albums + " albums / " + items + " photos & videos (not in any album: " + unsorted + ")"));
+  log_shown_apart(shown);
   _event("counts", "{\"items\": " + items + ", \"albums\": " + albums + "}");
 
   std::vector<const std::pair<std::string, std::vector<std::string>>*> listing;
@@ -56,7 +69,7 @@ ReviewResult review_albums(const std::filesystem::path& db_path, const RunOption
     log("     📁 " + album->first + "  (" + std::to_string(album->second.size()) + ")");
 
   log_shared_albums(index);
-  report_media_types(index, options);
+  report_media_types(index, shown.library, options);
   return result;
 }
 

@@ -19,6 +19,25 @@ void add_value(CLI::App& app, const std::string& name, std::optional<std::string
   app.add_option_function<std::string>(name, [&field](const std::string& v) { field = v; }, help)->type_name("TEXT");
 }
 
+// An option that takes one of a few words, e.g. "--hidden folder|skip"; any other word is a usage
+// error that names the ones it takes.
+template <class T>
+void add_choice(CLI::App& app, const std::string& name, T& field, std::vector<std::pair<std::string, T>> words,
+                const std::string& help) {
+  std::string listed;
+  for (const auto& [word, value] : words) listed += (listed.empty() ? "" : "|") + word;
+  app.add_option_function<std::string>(
+         name,
+         [&field, words, name, listed](const std::string& v) {
+           for (const auto& [word, value] : words)
+             if (word == v) return void(field = value);
+           throw CLI::ValidationError(name, t("指定できるのは " + listed + " です（\"" + v + "\" は使えません）",
+                                              "takes " + listed + ", not \"" + v + "\""));
+         },
+         help)
+      ->type_name(listed);
+}
+
 // One line naming every option, e.g. "usage: album_export [-h] [--out TEXT] [--list] ...".
 std::string usage_line(const CLI::App& app) {
   std::string line = "usage: " + app.get_name();
@@ -73,6 +92,13 @@ std::unique_ptr<CLI::App> build_parser(RunOptions& o, CliActions& actions) {
   app->add_flag("--prune", o.prune,
                 t("iPhone側で消した/アルバムから外した写真を _削除済み に退避する（既定: 何もしない）",
                   "Move photos deleted on the iPhone or taken out of albums into _Removed (default: do nothing)"));
+  add_choice<HiddenItems>(*app, "--hidden", o.hidden, {{"folder", HiddenItems::folder}, {"skip", HiddenItems::skip}},
+                          t("非表示の写真・動画: folder=アルバムには入れず _非表示 にだけ置く（既定） / skip=取り込まない"
+                            "（既存の _非表示 は _削除済み へ移す）",
+                            "Hidden photos and videos: folder = only in _Hidden, in no album (default) / skip = leave "
+                            "them out (an existing _Hidden moves into _Removed)"));
+  add_choice<bool>(*app, "--favorites", o.favorites, {{"on", true}, {"off", false}},
+                   t("お気に入りを _お気に入り にも置く: on（既定） / off", "Also place the favorites into _Favorites: on (default) / off"));
   add_value(*app, "--udid", o.udid,
             t("バックアップするiPhoneのUDID（複数つないでいる時。--list-devices で確認）",
               "UDID of the iPhone to back up (when several are attached; see --list-devices)"));

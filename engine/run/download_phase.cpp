@@ -1,7 +1,11 @@
 #include "engine/run/download_phase.h"
 
 #include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "engine/backup/placed_name.h"
 #include "engine/download/cloud_only.h"
 #include "engine/download/integrity_log.h"
 #include "engine/download/download_pass.h"
@@ -20,12 +24,29 @@ void log_skipped_download(const RunOptions& options) {
   log(t("[3/4] ダウンロードを省略", "[3/4] Download skipped") + (options.db ? "(--db)" : "(--skip-pull)"));
 }
 
+namespace {
+
+// The files of hidden items, a Live Photo's movie included, go from the listing.
+void leave_hidden_out(const AlbumIndex& index, std::vector<RemoteFile>& remote) {
+  std::unordered_set<std::string> files;
+  for (const std::string_view item : index.hidden) {
+    files.emplace(item);
+    if (const auto stem = live_photo_stem(item))
+      for (const char* ext : {".MOV", ".mov"}) files.insert(std::string(*stem) + ext);
+  }
+  std::erase_if(remote, [&](const RemoteFile& f) { return files.contains(f.path); });
+}
+
+}  // namespace
+
 std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                                    const AlbumIndex& index) {
   const std::optional<std::filesystem::path> trusted_cache =
       options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
   const std::vector<std::string> outside_dcim = folders_outside_dcim(index.all_files);
-  return session.with_reconnect([&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache); });
+  auto files = session.with_reconnect([&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache); });
+  if (options.hidden == HiddenItems::skip) leave_hidden_out(index, files);
+  return files;
 }
 
 namespace {
@@ -34,7 +55,7 @@ std::size_t pull_all(const RunOptions& options, DeviceSession& session, const Ba
                      const ReviewResult& review, IntegrityLog& record) {
   log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
   const auto remote_files = list_phone(options, session, folders, review.index);
-  report_cloud_only(folders.out, review.index, remote_files);
+  report_cloud_only(folders.out, review.index, remote_files, options.hidden == HiddenItems::skip);
   return download_pass(
       session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
       [&] { session.close_dead(); }, &record);

@@ -20,8 +20,8 @@ bool downloads(const RunOptions& options);
 void log_skipped_download(const RunOptions& options);
 
 // The phone's photo files: all of DCIM and the folders outside it that hold files of the library;
-// the fast rescan option answers cached files from the cache. Waits for a phone that was
-// unplugged and lists again.
+// the fast rescan option answers cached files from the cache, and the files of hidden items are
+// left out when the options leave them out. Waits for a phone that was unplugged and lists again.
 std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                                    const AlbumIndex& index);
 

@@ -28,9 +28,11 @@ std::optional<SpecialNames> names_of(const Json& special) {
   if (!text("unsorted") || !text("removed") || !text("media") || !text("nodate") || types == special.end() ||
       !types->is_object())
     return std::nullopt;
-  // A record from before shared albums were placed has no "shared": none to check.
-  SpecialNames names{*text("unsorted"), *text("removed"), *text("media"), *text("nodate"),
-                     text("shared") ? *text("shared") : std::string(), {}};
+  // A record from before shared albums, hidden items and favourites had folders has no name for
+  // them: none to check.
+  const auto or_empty = [&](const char* key) { return text(key) ? *text(key) : std::string(); };
+  SpecialNames names{*text("unsorted"), *text("removed"), *text("media"),     *text("nodate"),
+                     or_empty("shared"),  or_empty("hidden"), or_empty("favorites"), {}};
   for (const auto& [key, name] : types->items()) {
     if (!name.is_string()) return std::nullopt;
     names.types.emplace_back(key, name.get<std::string>());
@@ -55,6 +57,8 @@ LastBackup last_backup_of(const RunOptions& options, const fs::path& database, c
   backup.stamp = database_stamp(database).value_or(DatabaseStamp{});
   backup.phone = phone;
   backup.date_prefix = !options.no_date_prefix;
+  backup.favorites = options.favorites;
+  backup.hidden_folder = options.hidden == HiddenItems::folder;
   for (const std::string_view key : wanted_media_types(options.media_types)) backup.media_types.emplace_back(key);
   backup.names = special_names();
   return backup;
@@ -68,14 +72,9 @@ void save_last_backup(const fs::path& cache, const LastBackup& backup) {
   if (backup.phone) doc["phone"] = *backup.phone;
   doc["date_prefix"] = backup.date_prefix;
   doc["media_types"] = backup.media_types;
-  Json types = Json::object();
-  for (const auto& [key, name] : backup.names.types) types[key] = name;
-  doc["special"] = {{"unsorted", backup.names.unsorted},
-                    {"removed", backup.names.removed},
-                    {"media", backup.names.media},
-                    {"nodate", backup.names.nodate},
-                    {"shared", backup.names.shared},
-                    {"types", std::move(types)}};
+  doc["favorites"] = backup.favorites;
+  doc["hidden_folder"] = backup.hidden_folder;
+  doc["special"] = special_json(backup.names);
   const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace);
   // A backup like the one before leaves the file as it was, so that a backup that finds nothing
   // to do changes nothing in the cache.
@@ -108,6 +107,12 @@ std::optional<LastBackup> load_last_backup(const fs::path& cache) {
   backup.stamp = {size->get<std::uint64_t>(), time->get<std::int64_t>()};
   if (phone != end) backup.phone = phone->get<std::string>();
   backup.date_prefix = prefix->get<bool>();
+  const auto flag = [&](const char* key) {
+    const auto it = doc.find(key);
+    return it != end && it->is_boolean() && it->get<bool>();
+  };
+  backup.favorites = flag("favorites");
+  backup.hidden_folder = flag("hidden_folder");
   for (const Json& key : *types) {
     if (!key.is_string()) return std::nullopt;
     backup.media_types.push_back(key.get<std::string>());

@@ -1,8 +1,8 @@
 #pragma once
 // What the last backup placed its names from, kept beside the cache's DCIM folder (LAST_BACKUP), so
 // that a verify can work out the same names later without the phone: the database copy it read and
-// the phone whose copy that is, whether names start with the capture date, which media-type folders it built, and the special
-// folder names of the language it ran in.
+// the phone whose copy that is, whether names start with the capture date, which media-type,
+// favourites and hidden folders it built, and the special folder names of the language it ran in.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +31,10 @@ struct LastBackup {
   // records from before copies were kept per phone.
   std::optional<std::string> phone;
   bool date_prefix = true;
+  // Whether it placed the favourites and the hidden items into their folders (records of earlier
+  // versions: neither).
+  bool favorites = false;
+  bool hidden_folder = false;
   std::vector<std::string> media_types;  // the keys it built folders for, in MEDIA_TYPES order
   SpecialNames names;
 };

@@ -49,10 +49,12 @@ void write_media_diagnostics(const AlbumIndex& index, const std::filesystem::pat
   out.close();
 }
 
-void report_media_types(const AlbumIndex& index, const RunOptions& options) {
+void report_media_types(const AlbumIndex& index, const std::unordered_set<std::string_view>& library,
+                        const RunOptions& options) {
   std::map<std::string_view, std::size_t> counts;
   for (const auto& [path, types] : index.media)
-    for (const auto key : types) ++counts[key];
+    if (library.contains(path))
+      for (const auto key : types) ++counts[key];
   log(t("   メディアタイプ（iPhoneの『メディアタイプ』画面の件数と見比べてください）",
         "   Media types (compare with the counts in the iPhone \"Media Types\" screen)"));
   for (const auto key : MEDIA_TYPES) log("     🏷 " + media_name(key) + ": " + std::to_string(counts[key]));

@@ -8,6 +8,9 @@
 
 #include "engine/backup/current_albums.h"
 #include "engine/backup/failed_placements.h"
+#include "engine/backup/hide_folder.h"
+#include "engine/backup/moves.h"
+#include "engine/backup/path_guards.h"
 #include "engine/backup/place_asset.h"
 #include "engine/backup/placed_set.h"
 #include "engine/backup/planned_tree.h"
@@ -20,7 +23,9 @@
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
+#include "engine/run/backup_layout.h"
 #include "engine/run/media_selection.h"
 
 namespace ae {
@@ -33,17 +38,21 @@ constexpr std::size_t COUNTER_EVERY = 2000;
 // What the placements of one run share. A dry run places into the folders as they stand before
 // reconciliation's moves (`tree`) and only counts the names it would make (`plan`).
 struct Placing {
-  Placing(const RunOptions& options, const BackupFolders& f, const AlbumIndex& i, PlacementPlan* plan = nullptr,
+  Placing(const RunOptions& options, const BackupFolders& f, const ReviewResult& review, PlacementPlan* plan = nullptr,
           const PlannedTree* planned_tree = nullptr)
       : folders(f),
-        index(i),
+        index(review.index),
+        shown(review.shown),
+        layout(f.out, special_names()),
         tree(planned_tree),
         // Only the prune reads the placed set: without it, nothing is kept per name.
-        placement(f.cache, f.out, &i.dates, !options.no_date_prefix, options.prune ? &placed : nullptr, plan,
-                  &i.original_names) {}
+        placement(f.cache, f.out, &index.dates, !options.no_date_prefix, options.prune ? &placed : nullptr, plan,
+                  &index.original_names) {}
 
   const BackupFolders& folders;
   const AlbumIndex& index;
+  const ShownItems& shown;
+  BackupLayout layout;
   const PlannedTree* tree;
   PlacedSet placed;
   FailedPlacements failed;  // their names are spared by the prune
@@ -54,19 +63,27 @@ struct Placing {
 
   RunMode mode() const { return tree ? RunMode::dry_run : RunMode::backup; }
   fs::path where(const fs::path& folder) const { return tree ? tree->now(folder) : folder; }
-  bool place(const std::string& item, const fs::path& folder) {
+  bool place(std::string_view item, const fs::path& folder) {
     const fs::path target = where(folder);
     if (placement.place_asset(item, target)) return true;
     failed.add(target, item);
     return false;
   }
-  void place_member(const std::string& item, const fs::path& folder) {
+  // `item` views an AssetPath of the index.
+  void place_member(std::string_view item, const fs::path& folder) {
     if (!place(item, folder)) missing.insert(item);
   }
-  std::optional<double> capture_time(const std::string& item) const {
+  std::optional<double> capture_time(std::string_view item) const {
     const auto it = index.dates.find(item);
     return it == index.dates.end() ? std::nullopt : std::optional(it->second);
   }
+};
+
+// The target folders of the unsorted, media-type, favourites and hidden placements, which the
+// prune looks through.
+struct PlacementTargets {
+  std::set<fs::path> unsorted_dirs, media_dirs;
+  std::optional<fs::path> favorites_dir, hidden_dir;
 };
 
 void album_counter(std::size_t n, std::size_t total, const char* end) {
@@ -103,35 +120,168 @@ void place_shared_albums(Placing& p) {
   }
 }
 
-std::set<fs::path> place_unsorted(Placing& p, const std::vector<std::string>& unsorted) {
+// The unsorted items by date, then the frames that each burst sets aside, in a folder of its own.
+std::set<fs::path> place_unsorted(Placing& p) {
   std::set<fs::path> dirs;
-  const fs::path root = p.folders.out / platform::from_utf8(sp("unsorted"));
-  for (const std::string& item : unsorted) {
+  for (const std::string_view item : p.shown.unsorted) {
     _check_cancel();
-    const fs::path folder = root / date_folder(p.capture_time(item));
+    const fs::path folder = p.layout.unsorted(p.capture_time(item));
     dirs.insert(folder);
     p.place_member(item, folder);
   }
+  for (const BurstGroup& burst : p.shown.bursts) {
+    const fs::path folder = p.layout.burst(burst);
+    for (const std::string_view frame : burst.frames) {
+      _check_cancel();
+      dirs.insert(folder);
+      p.place_member(frame, folder);
+    }
+  }
   return dirs;
+}
+
+void log_flat(const Placing& p, std::size_t n, const std::string& folder, const TextPair& what) {
+  if (n == 0) return;
+  const std::string count = std::to_string(n);
+  if (p.mode() == RunMode::dry_run)
+    log(t("   " + std::string(what.ja) + ": " + count + " 個を " + folder + " に置く予定",
+          "   " + std::string(what.en) + ": " + count + " items would go into " + folder));
+  else
+    log(t("   " + std::string(what.ja) + ": " + count + " 個を " + folder + " に置きました",
+          "   " + std::string(what.en) + ": " + count + " items placed into " + folder));
+}
+
+void place_favorites(Placing& p, PlacementTargets& targets) {
+  log_flat(p, p.shown.favorites.size(), p.layout.names().favorites, {"お気に入り", "Favorites"});
+  for (const std::string_view item : p.shown.favorites) {
+    _check_cancel();
+    p.place_member(item, p.layout.favorites());
+  }
+  if (!p.shown.favorites.empty()) targets.favorites_dir = p.layout.favorites();
+}
+
+// The hidden folder is hidden from Explorer, as the cache is, when this run made it. Returns the
+// items that now stand in it.
+std::unordered_set<std::string_view> place_hidden(Placing& p, PlacementTargets& targets) {
+  const fs::path folder = p.layout.hidden();
+  std::error_code ec;
+  const bool existed = fs::exists(platform::symlink_status(folder, ec));
+  log_flat(p, p.shown.hidden.size(), p.layout.names().hidden, {"非表示", "Hidden"});
+  std::unordered_set<std::string_view> kept;
+  for (const std::string_view item : p.shown.hidden) {
+    _check_cancel();
+    if (p.place(item, folder))
+      kept.insert(item);
+    else
+      p.missing.insert(item);
+  }
+  if (p.shown.hidden.empty()) return kept;
+  targets.hidden_dir = folder;
+  if (!existed && p.mode() == RunMode::backup) _hide_folder_only(folder);
+  return kept;
+}
+
+// Takes a hidden item's names out of the folders that would show it. Where the hidden folder holds
+// the item, the names go: each is a hard link of a file that stays. Otherwise (hidden items left
+// out, or the item not placed there) they move into the removed folder, so nothing is lost.
+class Withdrawal {
+ public:
+  Withdrawal(Placing& p, const std::unordered_set<std::string_view>& kept) : p_(p), kept_(kept) {}
+
+  void names(std::string_view item, const fs::path& folder) {
+    for (const fs::path& name : p_.placement.placed_names(item, p_.where(folder))) {
+      ++count_;
+      if (p_.mode() == RunMode::dry_run) continue;
+      if (kept_.contains(item)) {
+        platform::remove(name);
+        continue;
+      }
+      const fs::path& out = p_.folders.out;
+      const auto rel = platform::relative_form(folder, out);
+      const auto removal =
+          rel ? safe_managed_path(out, platform::utf8(platform::from_utf8(p_.layout.names().removed) / *rel)) : std::nullopt;
+      if (!removal) continue;
+      platform::create_directories(*removal);
+      move_without_loss(name, *removal / name.filename());
+    }
+  }
+
+  void log_count() const {
+    if (count_ == 0) return;
+    const std::string n = std::to_string(count_);
+    if (p_.mode() == RunMode::dry_run)
+      return log(t("   非表示にした写真の名前 " + n + " 個をアルバム等から外す予定です",
+                   "   " + n + " names of hidden photos would be taken out of the albums and other folders"));
+    log(t("   非表示にした写真の名前 " + n + " 個をアルバム等から外しました（写真は失われていません）",
+          "   " + n + " names of hidden photos taken out of the albums and other folders (no photo is lost)"));
+  }
+
+ private:
+  Placing& p_;
+  const std::unordered_set<std::string_view>& kept_;
+  std::size_t count_ = 0;
+};
+
+void withdraw_hidden(Placing& p, const std::unordered_set<std::string_view>& kept,
+                     const std::vector<std::string_view>& media_types, bool favorites) {
+  Withdrawal withdrawal(p, kept);
+  for (const auto& [album, members] : p.index.hidden_members) {
+    const fs::path folder = p.folders.out / platform::from_utf8(album);
+    for (const std::string& item : members) {
+      _check_cancel();
+      withdrawal.names(item, folder);
+    }
+  }
+  for (const std::string_view item : p.shown.hidden) {
+    _check_cancel();
+    const auto ts = p.capture_time(item);
+    withdrawal.names(item, p.layout.unsorted(ts));
+    if (favorites && p.index.favorites.contains(item)) withdrawal.names(item, p.layout.favorites());
+    const auto types = p.index.media.find(item);
+    if (types == p.index.media.end()) continue;
+    for (const std::string_view type : types->second)
+      if (std::ranges::find(media_types, type) != media_types.end())
+        if (const auto folder = p.layout.media(type, ts)) withdrawal.names(item, *folder);
+  }
+  for (const BurstGroup& burst : p.shown.bursts)
+    for (const std::string_view frame : burst.hidden_frames) withdrawal.names(frame, p.layout.burst(burst));
+  withdrawal.log_count();
+}
+
+// With hidden items left out, a hidden folder of earlier backups goes into the removed folder.
+void retire_hidden_folder(const Placing& p) {
+  const fs::path& out = p.folders.out;
+  const std::string hidden = p.layout.names().hidden, removed = p.layout.names().removed;
+  const fs::path folder = p.where(p.layout.hidden());
+  std::error_code ec;
+  if (!fs::is_directory(platform::symlink_status(folder, ec))) return;
+  const auto src = safe_managed_path(out, hidden);
+  const auto dst = safe_managed_path(out, platform::utf8(platform::from_utf8(removed) / platform::from_utf8(hidden)));
+  if (!src || !dst) return;
+  if (p.mode() == RunMode::dry_run)
+    return log(t("   🗑 非表示の写真は保存しない設定のため " + hidden + " を " + removed + " に移す予定です",
+                 "   🗑 hidden photos are left out: " + hidden + " would move into " + removed));
+  _move_merge(*src, *dst);
+  log(t("   🗑 非表示の写真は保存しない設定のため " + hidden + " を " + removed + " に移しました（削除はしていません）",
+        "   🗑 hidden photos are left out: " + hidden + " moved into " + removed + " (nothing deleted)"));
 }
 
 std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_view>& wanted) {
   std::set<fs::path> dirs;
   if (wanted.empty()) return dirs;
-  const std::string root_name = sp("media");
-  const fs::path root = p.folders.out / platform::from_utf8(root_name);
+  const std::string root_name = p.layout.names().media;
   std::size_t organized = 0;
-  const auto shared = shared_album_items(p.index);
   for (const std::string& item : p.index.all_files) {
     _check_cancel();
     const auto types = p.index.media.find(item);
-    if (types == p.index.media.end() || shared.contains(item)) continue;
+    if (types == p.index.media.end() || !p.shown.library.contains(item)) continue;
     bool any = false;
     for (const std::string_view type : types->second) {
       if (std::ranges::find(wanted, type) == wanted.end()) continue;
-      const fs::path folder = root / platform::from_utf8(safe(media_name(type))) / date_folder(p.capture_time(item));
-      dirs.insert(folder);
-      any = p.place(item, folder) || any;
+      const auto folder = p.layout.media(type, p.capture_time(item));
+      if (!folder) continue;
+      dirs.insert(*folder);
+      any = p.place(item, *folder) || any;
     }
     if (any) ++organized;
   }
@@ -150,8 +300,9 @@ std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_v
 // Album folders, the unsorted and media-type folders used in this run (each in code-point
 // order), then the tree roots that an earlier layout may have filled directly. A dry run's are
 // where those folders stand before reconciliation's moves.
-std::vector<fs::path> managed_folders(const Placing& p, const std::set<fs::path>& unsorted_dirs,
-                                      const std::set<fs::path>& media_dirs) {
+std::vector<fs::path> managed_folders(const Placing& p, const PlacementTargets& targets) {
+  const std::set<fs::path>& unsorted_dirs = targets.unsorted_dirs;
+  const std::set<fs::path>& media_dirs = targets.media_dirs;
   std::vector<fs::path> managed;
   for (const auto& [path, members] : p.index.albums) managed.push_back(p.where(p.folders.out / platform::from_utf8(path)));
   const fs::path shared_root = p.folders.out / platform::from_utf8(sp("shared"));
@@ -163,8 +314,10 @@ std::vector<fs::path> managed_folders(const Placing& p, const std::set<fs::path>
   };
   for (const auto* dirs : {&unsorted_dirs, &media_dirs})
     for (const fs::path& d : by_code_point(*dirs)) managed.push_back(p.where(d));
-  const fs::path media_root = p.folders.out / platform::from_utf8(sp("media"));
-  std::vector<fs::path> legacy = {p.folders.out / platform::from_utf8(sp("unsorted")), media_root};
+  for (const auto& flat : {targets.favorites_dir, targets.hidden_dir})
+    if (flat) managed.push_back(p.where(*flat));
+  const fs::path media_root = p.layout.media_root();
+  std::vector<fs::path> legacy = {p.layout.unsorted_root(), media_root};
   for (const std::string_view type : MEDIA_TYPES) legacy.push_back(media_root / platform::from_utf8(safe(media_name(type))));
   std::error_code ec;
   for (const fs::path& d : legacy)
@@ -202,25 +355,24 @@ void log_summary(const std::unordered_set<std::string_view>& missing, const Albu
         "     Set Settings → Photos → \"Download and Keep Originals\", wait, then run again."));
 }
 
-// The target folders of the unsorted and media-type placements, which the prune looks through.
-struct PlacementTargets {
-  std::set<fs::path> unsorted_dirs, media_dirs;
-};
-
-PlacementTargets place_all(Placing& p, const RunOptions& options, const ReviewResult& review) {
+PlacementTargets place_all(Placing& p, const RunOptions& options) {
   place_albums(p);
   place_shared_albums(p);
   PlacementTargets targets;
-  targets.unsorted_dirs = place_unsorted(p, review.unsorted);
-  targets.media_dirs = place_media_types(p, wanted_media_types(options.media_types));
+  targets.unsorted_dirs = place_unsorted(p);
+  const auto media_types = wanted_media_types(options.media_types);
+  targets.media_dirs = place_media_types(p, media_types);
+  if (options.favorites) place_favorites(p, targets);
+  const auto kept = options.hidden == HiddenItems::folder ? place_hidden(p, targets) : std::unordered_set<std::string_view>{};
+  withdraw_hidden(p, kept, media_types, options.favorites);
+  if (options.hidden == HiddenItems::skip) retire_hidden_folder(p);
   return targets;
 }
 
 std::vector<std::string> prune_if_asked(const Placing& p, const RunOptions& options, const CurrentAlbums& albums,
                                         const StateRecord& prev, const PlacementTargets& targets) {
   if (!options.prune) return {};
-  return prune(p.folders.out, albums, prev, p.placed, p.failed,
-               managed_folders(p, targets.unsorted_dirs, targets.media_dirs), p.mode());
+  return prune(p.folders.out, albums, prev, p.placed, p.failed, managed_folders(p, targets), p.mode());
 }
 
 }  // namespace
@@ -235,8 +387,8 @@ void organize_phase(const RunOptions& options, const BackupFolders& folders, con
   if (phone) record_phone(prev, *phone);
   reconcile(out, albums, prev);
 
-  Placing p(options, folders, review.index);
-  const PlacementTargets targets = place_all(p, options, review);
+  Placing p(options, folders, review);
+  const PlacementTargets targets = place_all(p, options);
   save_state(out, albums, prev, prune_if_asked(p, options, albums, prev, targets));
   log(t("\n✅ 完了  → ", "\n✅ Done  → ") + platform::utf8(out));
   log_summary(p.missing, review.index, failed_downloads);
@@ -252,8 +404,8 @@ void preview_organize_phase(const RunOptions& options, const BackupFolders& fold
   const StateRecord prev = load_state(out);
   const PlannedTree tree(out, preview_reconcile(out, albums, prev).moves);
 
-  Placing p(options, folders, review.index, &plan, &tree);
-  const PlacementTargets targets = place_all(p, options, review);
+  Placing p(options, folders, review, &plan, &tree);
+  const PlacementTargets targets = place_all(p, options);
   const std::string n = std::to_string(plan.new_names);
   log(t("   新しく置く名前 " + n + " 個", "   would place " + n + " new names"));
   prune_if_asked(p, options, albums, prev, targets);

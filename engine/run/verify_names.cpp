@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/backup/find_placed_name.h"
 #include "engine/backup/path_guards.h"
 #include "engine/backup/placed_name.h"
 #include "engine/frame/language.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/links.h"
 #include "engine/platform/paths.h"
+#include "engine/run/backup_layout.h"
 #include "engine/run/media_selection.h"
 
 namespace ae {
@@ -28,19 +30,16 @@ std::optional<double> capture_time(const AlbumIndex& index, std::string_view ass
 // checked.
 template <class Check>
 void for_each_target(const fs::path& out, const LastBackup& backup, const AlbumIndex& index, Check&& check) {
-  std::unordered_set<std::string_view> linked, in_folder;
+  std::unordered_set<std::string_view> in_folder;
   for (const auto& [album, members] : index.albums) {
     const fs::path folder = out / platform::from_utf8(album);
     in_folder.clear();
-    for (const std::string& asset : members) {
+    for (const std::string& asset : members)
       if (in_folder.insert(asset).second) check(folder, asset);
-      linked.insert(asset);
-    }
   }
-  const SpecialNames& names = backup.names;
   // The shared albums' members, once each in their folder; they are in no other folder.
-  if (!names.shared.empty()) {
-    const fs::path root = out / platform::from_utf8(names.shared);
+  if (!backup.names.shared.empty()) {
+    const fs::path root = out / platform::from_utf8(backup.names.shared);
     for (const auto& [name, members] : index.shared_albums) {
       const fs::path folder = root / platform::from_utf8(name);
       in_folder.clear();
@@ -48,24 +47,28 @@ void for_each_target(const fs::path& out, const LastBackup& backup, const AlbumI
         if (in_folder.insert(asset).second) check(folder, asset);
     }
   }
-  const auto shared = shared_album_items(index);
-  const fs::path unsorted = out / platform::from_utf8(names.unsorted);
-  for (const std::string& asset : index.all_files)
-    if (!linked.contains(asset) && !shared.contains(asset))
-      check(unsorted / date_folder(capture_time(index, asset), names.nodate), asset);
-  linked = {};
-  const fs::path media = out / platform::from_utf8(names.media);
+  in_folder = {};
+  const ShownItems shown = shown_items(index);
+  const BackupLayout layout(out, backup.names);
+  for (const std::string_view asset : shown.unsorted) check(layout.unsorted(capture_time(index, asset)), asset);
+  for (const BurstGroup& burst : shown.bursts) {
+    const fs::path folder = layout.burst(burst);
+    for (const std::string_view frame : burst.frames) check(folder, frame);
+  }
   for (const std::string& asset : index.all_files) {
     const auto types = index.media.find(asset);
-    if (types == index.media.end() || shared.contains(asset)) continue;
+    if (types == index.media.end() || !shown.library.contains(asset)) continue;
     for (auto type = types->second.begin(); type != types->second.end(); ++type) {
       if (std::find(types->second.begin(), type, *type) != type) continue;  // listed twice
       if (std::ranges::find(backup.media_types, *type) == backup.media_types.end()) continue;
-      const auto shown = std::ranges::find(names.types, *type, &std::pair<std::string, std::string>::first);
-      if (shown == names.types.end()) continue;
-      check(media / platform::from_utf8(safe(shown->second)) / date_folder(capture_time(index, asset), names.nodate), asset);
+      if (const auto folder = layout.media(*type, capture_time(index, asset))) check(*folder, asset);
     }
   }
+  const auto flat = [&](const fs::path& folder, const std::vector<std::string_view>& items) {
+    for (const std::string_view asset : items) check(folder, asset);
+  };
+  if (backup.favorites) flat(layout.favorites(), shown.favorites);
+  if (backup.hidden_folder) flat(layout.hidden(), shown.hidden);
 }
 
 class NameCheck {
@@ -107,15 +110,11 @@ class NameCheck {
     std::error_code ec;
     const auto id = platform::file_id(src, ec);
     const std::string shown = platform::utf8((folder / platform::from_utf8(placed)).lexically_relative(out_));
-    for (int i = 0; i <= COLLISION_NAMES; ++i) {
-      const std::string candidate = i == 0 ? placed : collision_name(placed, tag, i);
-      const auto there = platform::file_id(folder / platform::from_utf8(candidate), ec);
-      if (there && id && *there == *id) return;
-      if (!there && !ec) {
-        if (i > 0) break;  // the placed name holds another file, and no collision name this one
-        findings_.push_back({FindingKind::missing, shown, t("名前がありません", "the name is gone")});
-        return;
-      }
+    const auto found = id ? find_placed_name(*id, folder, placed, tag) : PlacedNameFound{PlacedNameFound::State::other, {}};
+    if (found.state == PlacedNameFound::State::linked) return;
+    if (found.state == PlacedNameFound::State::missing) {
+      findings_.push_back({FindingKind::missing, shown, t("名前がありません", "the name is gone")});
+      return;
     }
     findings_.push_back({FindingKind::unlinked, shown,
                          t("別のファイルです（キャッシュのファイルへのリンクではありません）",

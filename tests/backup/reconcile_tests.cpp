@@ -245,15 +245,17 @@ TEST_F(Reconcile, LanguageSwitchThereAndBackRestoresNamesWithContents) {
 }
 
 TEST_F(Reconcile, IgnoresUnknownSpecialNames) {
-  make_tree(out, {{"Documents/d", "d"}, {"_MediaTypes/Documents/e", "e"}});
+  make_tree(out, {{"Documents/d", "d"}, {"_MediaTypes/Documents/e", "e"}, {"_Favorites/f", "f"}});
+  // A special name of another folder is as unknown: the favourites never merge into the hidden folder.
   write_file(out / STATE_FILE, R"({"albums": {}, "special": {"unsorted": "Documents", "removed": "../x",
-                                   "types": {"ビデオ": "Documents"}}})");
+                                   "hidden": "_Favorites", "types": {"ビデオ": "Documents"}}})");
   set_language("ja");
   ChannelCapture channels;
   run({});
   EXPECT_EQ(channels.text(), "");
   EXPECT_EQ(read_tree(out).at("Documents/d"), "d");
   EXPECT_EQ(read_tree(out).at("_MediaTypes/Documents/e"), "e");
+  EXPECT_EQ(read_tree(out).at("_Favorites/f"), "f");
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ const std::string JA_SPECIAL = R"( "special": {
   "media": "_メディアタイプ",
   "nodate": "日付不明",
   "shared": "_共有アルバム",
+  "hidden": "_非表示",
+  "favorites": "_お気に入り",
   "types": {
    "画面録画": "画面録画",
    "スローモーション": "スローモーション",
@@ -90,7 +92,9 @@ TEST_F(StateFile, WritesEmptyAlbumsAndTheEnglishNames) {
   const std::string text = read_file(file);
   EXPECT_TRUE(text.starts_with(test::native_lines("{\n \"albums\": {},\n \"special\": {\n  \"unsorted\": \"_Unsorted\",\n"
                                "  \"removed\": \"_Removed\",\n  \"media\": \"_MediaTypes\",\n"
-                               "  \"nodate\": \"UnknownDate\",\n  \"shared\": \"_Shared Albums\",\n  \"types\": {\n   \"画面録画\": \"Screen Recordings\",\n")))
+                               "  \"nodate\": \"UnknownDate\",\n  \"shared\": \"_Shared Albums\",\n"
+                               "  \"hidden\": \"_Hidden\",\n  \"favorites\": \"_Favorites\",\n"
+                               "  \"types\": {\n   \"画面録画\": \"Screen Recordings\",\n")))
       << text;
   EXPECT_TRUE(text.ends_with(test::native_lines("   \"セルフィー\": \"Selfies\"\n  }\n }\n}"))) << text;
 }

@@ -38,6 +38,8 @@ struct Tally {
     if (o.skip_pull) ++options["--skip-pull"];
     if (o.fast_rescan) ++options["--fast-rescan"];
     ++options["--media-types " + o.media_types];
+    ++options[o.skip_hidden ? "--hidden skip" : "hidden folder"];
+    ++options[o.favorites_off ? "--favorites off" : "favorites folder"];
   }
   std::string text() const {
     std::ostringstream s;

@@ -79,7 +79,8 @@ std::vector<std::string> album_faults(const fs::path& out, const fs::path& cache
 
 SpecialFolders special_folders(const std::string& lang) {
   const bool en = lang == "en";
-  SpecialFolders s{en ? "_Unsorted" : "_未分類", en ? "_Removed" : "_削除済み", en ? "_MediaTypes" : "_メディアタイプ", {}};
+  SpecialFolders s{en ? "_Unsorted" : "_未分類",   en ? "_Removed" : "_削除済み",  en ? "_MediaTypes" : "_メディアタイプ",
+                   en ? "_Hidden" : "_非表示",     en ? "_Favorites" : "_お気に入り", {}};
   for (const TextPair& names : MEDIA_NAMES) s.media_types.emplace_back(en ? names.en : names.ja);
   return s;
 }
@@ -97,7 +98,10 @@ FolderMoves folder_moves(const std::map<std::string, std::string>& old_path_of_k
   moves.prefixes.emplace_back(from.media, to.media);
   moves.prefixes.emplace_back(from.unsorted, to.unsorted);
   moves.prefixes.emplace_back(from.removed, to.removed);
+  moves.prefixes.emplace_back(from.hidden, to.hidden);
+  moves.prefixes.emplace_back(from.favorites, to.favorites);
   moves.removed = to.removed;
+  moves.hidden = to.hidden;
   return moves;
 }
 
@@ -118,7 +122,8 @@ std::vector<std::string> lost_files(const TreeListing& before, const TreeListing
     const std::string folder = moves.follow(parent_of(rel));
     bool found = false;
     const auto& names = names_after[{e.dev, e.ino}];
-    for (const std::string& now : names) found = found || parent_of(now) == folder || under(now, moves.removed);
+    for (const std::string& now : names)
+      found = found || parent_of(now) == folder || under(now, moves.removed) || under(now, moves.hidden);
     // A photo that the phone moved (a restore from iCloud) keeps its name, now a link to its new
     // cached file; the file it showed before stays in the cache.
     const auto same_name = after.find(folder.empty() ? name_of(rel) : folder + "/" + name_of(rel));

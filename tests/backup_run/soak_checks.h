@@ -38,11 +38,14 @@ struct FolderMoves {
   std::map<std::string, std::string> albums;                  // old AlbumPath -> new one
   std::vector<std::pair<std::string, std::string>> prefixes;  // special folders: old -> new, deepest first
   std::string removed;                                        // the removed folder after the run
+  // The hidden folder after the run: a hidden photo's names leave the other folders for it.
+  std::string hidden;
   std::string follow(const std::string& folder) const;
 };
-// The removed folder, unsorted root and media-type root with the media-type folders in `lang`.
+// The removed folder, unsorted root, media-type root with the media-type folders, the hidden and the
+// favourites folder in `lang`.
 struct SpecialFolders {
-  std::string unsorted, removed, media;
+  std::string unsorted, removed, media, hidden, favorites;
   std::vector<std::string> media_types;  // in the order of the engine's type list
 };
 SpecialFolders special_folders(const std::string& lang);
@@ -52,8 +55,8 @@ FolderMoves folder_moves(const std::map<std::string, std::string>& old_path_of_k
 
 // Every file that was in the backup folder before (its records in the root and beside the cache's
 // DCIM aside, which are rewritten by design) is still there by identity, in its followed folder or
-// in the removed folder; or, for a photo that the phone moved, under its name again while the file
-// it was stays in the cache.
+// in the removed folder (or, for a photo hidden since, in the hidden folder); or, for a photo that
+// the phone moved, under its name again while the file it was stays in the cache.
 std::vector<std::string> lost_files(const TreeListing& before, const TreeListing& after, const FolderMoves& moves);
 
 // Scratch and resume files, the staging folder, journals, probes.

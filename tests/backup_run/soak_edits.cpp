@@ -65,17 +65,20 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
   std::vector<const Entry*> with_members;
   for (const Entry& a : r.albums)
     if (!a.members.empty()) with_members.push_back(&a);
-  enum Kind { rename, move, remove, take_out, add, new_album, new_folder, rename_folder, restore };
+  enum Kind { rename, move, remove, take_out, add, new_album, new_folder, rename_folder, restore, hide, unhide, favorite };
   // Weights: the everyday edits most, the ones that grow the library enough to keep it going.
-  static constexpr std::array<std::pair<Kind, int>, 9> weights = {{{rename, 4},
-                                                                   {move, 3},
-                                                                   {remove, 1},
-                                                                   {take_out, 4},
-                                                                   {add, 5},
-                                                                   {new_album, 2},
-                                                                   {new_folder, 1},
-                                                                   {rename_folder, 2},
-                                                                   {restore, 2}}};
+  static constexpr std::array<std::pair<Kind, int>, 12> weights = {{{rename, 4},
+                                                                    {move, 3},
+                                                                    {remove, 1},
+                                                                    {take_out, 4},
+                                                                    {add, 5},
+                                                                    {new_album, 2},
+                                                                    {new_folder, 1},
+                                                                    {rename_folder, 2},
+                                                                    {restore, 2},
+                                                                    {hide, 2},
+                                                                    {unhide, 1},
+                                                                    {favorite, 2}}};
   int total = 0;
   for (const auto& [k, w] : weights) total += w;
   std::uint64_t roll = random.below(static_cast<std::uint64_t>(total));
@@ -90,6 +93,8 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
   if (r.albums.empty() && kind != new_folder) kind = new_album;
   if (kind == take_out && with_members.empty()) kind = add;
   if (kind == rename_folder && r.folders.empty()) kind = new_folder;
+  const std::vector<std::string> hidden = kind == unhide ? app.hidden_items() : std::vector<std::string>{};
+  if (kind == unhide && hidden.empty()) kind = hide;
 
   switch (kind) {
     case rename: {
@@ -117,9 +122,12 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
     }
     case add: {
       const Entry& a = pick(r.albums, random);
+      // The album's hidden members are not among those it shows: only shown photos are added.
+      const std::vector<std::string> hidden_now = app.hidden_items();
       std::vector<std::string> outside;
       for (const std::string& item : app.library_items())
-        if (std::ranges::find(a.members, item) == a.members.end()) outside.push_back(item);
+        if (std::ranges::find(a.members, item) == a.members.end() && std::ranges::find(hidden_now, item) == hidden_now.end())
+          outside.push_back(item);
       if (outside.empty()) break;
       const std::string& asset = pick(outside, random);
       app.add_to_album(a.path, asset);
@@ -134,6 +142,22 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
       const std::string& asset = pick(in_dcim, random);
       app.restore_from_icloud(asset);
       return {"restore-from-icloud", "restore-from-icloud " + asset};
+    }
+    case hide: {
+      const std::string asset = pick(app.library_items(), random);
+      app.set_hidden(asset, true);
+      return {"hide", "hide " + asset};
+    }
+    case unhide: {
+      const std::string& asset = pick(hidden, random);
+      app.set_hidden(asset, false);
+      return {"unhide", "unhide " + asset};
+    }
+    case favorite: {
+      const std::string asset = pick(app.library_items(), random);
+      const bool on = random.below(3) != 0;
+      app.set_favorite(asset, on);
+      return {on ? "favorite" : "unfavorite", std::string(on ? "favorite " : "unfavorite ") + asset};
     }
     case new_album:
       break;

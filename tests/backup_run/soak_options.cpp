@@ -15,6 +15,8 @@ std::vector<std::string> SoakOptions::arguments() const {
   if (skip_pull) args.push_back("--skip-pull");
   if (fast_rescan) args.push_back("--fast-rescan");
   if (media_types != "all") args.insert(args.end(), {"--media-types", media_types});
+  if (skip_hidden) args.insert(args.end(), {"--hidden", "skip"});
+  if (favorites_off) args.insert(args.end(), {"--favorites", "off"});
   return args;
 }
 
@@ -34,6 +36,8 @@ SoakOptions random_options(samplelib::SeededRandom& random, const SoakOptions& l
   o.fast_rescan = !o.skip_pull && chance(random, 0.2);
   const double media = random.fraction();
   o.media_types = media < 0.7 ? "all" : media < 0.9 ? "none" : "ビデオ,セルフィー";
+  o.skip_hidden = chance(random, 0.9) ? last.skip_hidden : !last.skip_hidden;
+  o.favorites_off = chance(random, 0.9) ? last.favorites_off : !last.favorites_off;
   return o;
 }
 

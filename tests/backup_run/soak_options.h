@@ -17,6 +17,8 @@ struct SoakOptions {
   bool skip_pull = false;
   bool fast_rescan = false;
   std::string media_types = "all";
+  bool skip_hidden = false;    // --hidden skip
+  bool favorites_off = false;  // --favorites off
 
   std::vector<std::string> arguments() const;  // after --out
   std::string text() const;                    // the same, joined for a replay

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/devsim_support/devsim_fixture.h"
@@ -27,12 +28,13 @@ TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbums) {
   std::size_t albums = 0;
   std::set<std::string> linked;
   for (const auto& a : summary.albums) {
-    albums += a.members.empty() ? 0 : 1;
+    albums += a.members.empty() && a.hidden_members.empty() ? 0 : 1;
     linked.insert(a.members.begin(), a.members.end());
   }
-  const auto items = summary.items - summary.trashed_items;
-  const std::string count_line = "   " + std::to_string(albums) + " albums / " + std::to_string(items) +
-                                 " photos & videos (not in any album: " + std::to_string(items - static_cast<long>(linked.size())) + ")\n";
+  // As the Photos app counts: hidden items and the burst frames set aside are not in the library.
+  const auto unsorted = std::ranges::count_if(summary.library, [&](const std::string& p) { return !linked.contains(p); });
+  const std::string count_line = "   " + std::to_string(albums) + " albums / " + std::to_string(summary.library.size()) +
+                                 " photos & videos (not in any album: " + std::to_string(unsorted) + ")\n";
 
   auto r = run({"--list", "--lang", "en"});
   EXPECT_EQ(r.status, 0) << r.err << r.out;

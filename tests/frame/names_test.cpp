@@ -40,9 +40,9 @@ TEST(Safe, SanitizesNames) {
 
 TEST(ManagedNames, InternalNamesMatchInAnyCase) {
   const auto& names = internal_names();
-  EXPECT_EQ(names.size(), 23u);
+  EXPECT_EQ(names.size(), 27u);
   for (const char* n : {"_CACHE_dcim", "_cache_DCIM", "_Unsorted", "_unsorted", "_未分類", "SCHEMA_DUMP.TXT",
-                        "_shared albums", "_共有アルバム",
+                        "_shared albums", "_共有アルバム", "_hidden", "_非表示", "_FAVORITES", "_お気に入り",
                         "_album_state.json.TMP", "_Rename_Journal.json", "_rename_journal.json.tmp", "_Removed",
                         "_削除済み", "_MediaTypes", "_photos_db", "_Failed_Downloads.txt", "_iCloudにしか無い写真.txt"})
     EXPECT_TRUE(names.count(normalize_name(n))) << n;
@@ -56,9 +56,9 @@ TEST(ManagedNames, FullCaseFoldingIsUsed) {
 
 TEST(ManagedNames, SpecialWhitelistHoldsBothLanguages) {
   const auto& names = _special_whitelist();
-  EXPECT_EQ(names.size(), 29u);
+  EXPECT_EQ(names.size(), 33u);
   for (const char* n : {"日付不明", "unknowndate", "_UNSORTED", "Live Photos", "Slo-mo", "スローモーション", "セルフィー",
-                        "_Shared Albums", "_共有アルバム"})
+                        "_Shared Albums", "_共有アルバム", "_Hidden", "_お気に入り"})
     EXPECT_TRUE(names.count(normalize_name(n))) << n;
   EXPECT_FALSE(names.count(normalize_name("_cache_DCIM")));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/frame/language.h"
 #include "engine/library/parse_albums.h"
+#include "engine/library/shown_items.h"
 #include "engine/run/media_report.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/capture.h"
@@ -42,7 +43,7 @@ TEST(MediaReport, CountsAndDiagnosticsFile) {
   options.out = out.path().string();
   set_language("en");
   test::ChannelCapture capture;
-  report_media_types(index, options);
+  report_media_types(index, shown_items(index).library, options);
   set_language("ja");
   EXPECT_EQ(capture.text(),
             "   Media types (compare with the counts in the iPhone \"Media Types\" screen)\n"

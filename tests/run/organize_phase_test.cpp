@@ -29,12 +29,12 @@ struct Library {
       for (int i = 0; i < 400; ++i) members.push_back(asset(i));
       review.index.album_keys["Album " + std::to_string(a)] = "key" + std::to_string(a);
     }
-    review.unsorted = {asset(400), asset(401)};
     for (const auto& f : review.index.all_files)
       if (f != asset(401)) review.index.dates[f] = 1689379199.0;  // 2023-07-14
     review.index.media[*review.index.all_files.find(asset(401))] = {"ビデオ"};
     for (int i = 1; i < 402; ++i) test::write_file(folders.cache / asset(i), "photo " + std::to_string(i));
     review.index.not_local.insert(*review.index.all_files.find(asset(0)));
+    review.shown = shown_items(review.index);
   }
   test::TempDir dir;
   BackupFolders folders{dir / "out", dir / "out" / "_cache_DCIM"};
@@ -93,7 +93,7 @@ TEST(OrganizePhase, SummaryNamesFailedDownloadsAndNoneWithoutAlbums) {
   }
   Library empty;
   empty.review.index.albums = {};
-  empty.review.unsorted.clear();
+  empty.review.shown.unsorted.clear();
   test::ChannelCapture capture;
   organize_phase(options, empty.folders, empty.review, 0);
   EXPECT_TRUE(capture.logged("\r   アルバム振り分け 0/0\n")) << capture.text();

@@ -19,6 +19,7 @@
 #include "engine/frame/app_dir.h"
 #include "engine/frame/number_text.h"
 #include "engine/library/parse_albums.h"
+#include "engine/library/shown_items.h"
 #include "tests/backup_run/tree_snapshot.h"
 #include "tests/cli/program_copy.h"
 #include "tests/devsim_support/devsim_fixture.h"
@@ -170,7 +171,8 @@ class EndToEndTest : public QObject, AppFixture {
       QVERIFY2(log().contains(line), qPrintable(line));
     }
     QVERIFY(log().contains("アルバムの一覧はここまでです。内容に問題がなければ「3 バックアップを始める」を押してください。"));
-    const std::string items = with_thousands(static_cast<long long>(library.all_files.size()));
+    // As the Photos app counts them: without hidden items and burst frames set aside.
+    const std::string items = with_thousands(static_cast<long long>(shown_items(library).library.size()));
     const std::vector<std::pair<std::string, std::string>> counted = {
         {"写真・動画", items}, {"アルバム", std::to_string(library.albums.size())}};
     QVERIFY(device_stats(app_->state().device.counts, "ja") == counted);

@@ -40,6 +40,14 @@ int main(int argc, char** argv) {
   auto* share = app.add_subcommand("add-shared", "Put a copy of a photo into an iCloud Shared Album (made when missing)");
   share->add_option("title", title, "The shared album's title")->required();
   share->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* hide = app.add_subcommand("hide", "Hide a photo (only the Hidden album shows it)");
+  hide->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* unhide = app.add_subcommand("unhide", "Show a hidden photo again");
+  unhide->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* favorite = app.add_subcommand("favorite", "Mark a photo as a favourite");
+  favorite->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* unfavorite = app.add_subcommand("unfavorite", "Take a photo out of the favourites");
+  unfavorite->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -57,6 +65,8 @@ int main(int argc, char** argv) {
     if (new_folder->parsed()) std::cout << photos.create_folder(folder, title) << "\n";
     if (restore->parsed()) std::cout << photos.restore_from_icloud(asset) << "\n";
     if (share->parsed()) std::cout << photos.add_to_shared_album(title, asset) << "\n";
+    if (hide->parsed() || unhide->parsed()) photos.set_hidden(asset, hide->parsed());
+    if (favorite->parsed() || unfavorite->parsed()) photos.set_favorite(asset, favorite->parsed());
   } catch (const std::exception& e) {
     std::cerr << "photos_app: " << e.what() << "\n";
     return 1;

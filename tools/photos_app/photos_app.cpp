@@ -241,6 +241,14 @@ std::string PhotosApp::add_to_shared_album(const std::string& title, std::string
   return directory + "/" + name;
 }
 
+void PhotosApp::set_hidden(std::string_view asset_path, bool hidden) {
+  Statement(db_, "UPDATE ZASSET SET ZHIDDEN = ? WHERE Z_PK = ?").run(hidden ? 1 : 0, find_asset(asset_path));
+}
+
+void PhotosApp::set_favorite(std::string_view asset_path, bool favorite) {
+  Statement(db_, "UPDATE ZASSET SET ZFAVORITE = ? WHERE Z_PK = ?").run(favorite ? 1 : 0, find_asset(asset_path));
+}
+
 std::vector<PhotosApp::Entry> PhotosApp::contents() {
   std::vector<Entry> out;
   Query children(db_,
@@ -250,7 +258,8 @@ std::vector<PhotosApp::Entry> PhotosApp::contents() {
   Query kind(db_, "SELECT ZKIND FROM ZGENERICALBUM WHERE Z_PK = ?");
   Query members(db_, "SELECT a.ZDIRECTORY || '/' || a.ZFILENAME FROM " + join_table() + " j JOIN ZASSET a ON a.Z_PK = j." +
                          join_asset_column() + " WHERE j." + album_column() +
-                         " = ? AND a.ZTRASHEDSTATE = 0 ORDER BY j." + join_order_column());
+                         " = ? AND a.ZTRASHEDSTATE = 0 AND COALESCE(a.ZHIDDEN, 0) = 0 ORDER BY j." +
+                         join_order_column());
   std::vector<std::pair<std::int64_t, std::string>> folders = {{root_folder(), ""}};
   for (std::size_t i = 0; i < folders.size(); ++i) {
     const auto [parent, parent_path] = folders[i];
@@ -272,6 +281,12 @@ std::vector<PhotosApp::Entry> PhotosApp::contents() {
 
 std::vector<std::string> PhotosApp::library_items() {
   return Query(db_, "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 ORDER BY Z_PK").texts();
+}
+
+std::vector<std::string> PhotosApp::hidden_items() {
+  return Query(db_,
+               "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 AND ZHIDDEN = 1 ORDER BY Z_PK")
+      .texts();
 }
 
 }  // namespace samplelib

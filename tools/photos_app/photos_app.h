@@ -1,6 +1,7 @@
 #pragma once
 // Edits a sample phone's Photos database the way the phone's Photos app does when its user renames,
-// moves or deletes an album, or takes a photo out of one, so that tests read like what a user did.
+// moves or deletes an album, takes a photo out of one, hides a photo or marks it as a favourite, so
+// that tests read like what a user did.
 //
 // Albums and folders are named by their title path from the top level down, joined by "/"
 // ("旅行/ヨーロッパ/ローマ"); only items that are not in the trash are found. A name that matches
@@ -42,17 +43,23 @@ class PhotosApp {
   // shared album the user follows shows it: a copy of its own, with an asset row of its own, in
   // PhotoData/PhotoCloudSharingData/<person>/<album>/100CLOUD. Returns the copy's AssetPath.
   std::string add_to_shared_album(const std::string& title, std::string_view asset_path);
+  // Hides one photo (its DCIM/... path), or shows it again: a hidden photo is only in the Hidden
+  // album, wherever else it belongs.
+  void set_hidden(std::string_view asset_path, bool hidden);
+  void set_favorite(std::string_view asset_path, bool favorite);
 
   // What a user sees in the app: every album and folder that is not in the trash and can be reached
   // from the top level through titled folders, parents before their children.
   struct Entry {
     std::string path;  // title path
     bool folder = false;
-    std::vector<std::string> members;  // an album's AssetPaths not in the trash, in album order
+    std::vector<std::string> members;  // an album's AssetPaths neither in the trash nor hidden, in album order
   };
   std::vector<Entry> contents();
   // AssetPaths of every photo and video not in the trash.
   std::vector<std::string> library_items();
+  // Those of them that are hidden.
+  std::vector<std::string> hidden_items();
 
  private:
   std::int64_t find(std::string_view title_path, bool folder);

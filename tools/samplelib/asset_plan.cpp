@@ -54,6 +54,36 @@ std::vector<std::int64_t> pick_indices(SeededRandom& rng, std::int64_t first, st
   return pool;
 }
 
+// ZAVALANCHEPICKTYPE bits.
+constexpr int PICK_NOT_SELECTED = 2;
+constexpr int PICK_DEFAULT = 4;
+constexpr int PICK_KEY_PHOTO = 16;
+
+// Runs of BURST_FRAMES items after the ones that show each media kind become plain photos taken in
+// one second, the first frame the pick and key photo. The last run of the library stays free.
+void make_bursts(SeededRandom& rng, const Options& options, std::vector<Asset>& assets) {
+  const auto first = static_cast<std::int64_t>(media_kinds().size());
+  const std::int64_t runs = (static_cast<std::int64_t>(assets.size()) - first) / BURST_FRAMES - 1;
+  if (runs <= 0) return;
+  for (std::int64_t run : pick_indices(rng, 0, runs, options.bursts)) {
+    const std::string uuid = rng.uuid();
+    const std::int64_t start = first + run * BURST_FRAMES;
+    const Asset& pick = assets[static_cast<std::size_t>(start)];
+    for (std::int64_t i = 0; i < BURST_FRAMES; ++i) {
+      Asset& frame = assets[static_cast<std::size_t>(start + i)];
+      frame.kind = &media_kinds()[0];
+      frame.filename = filename_of(start + i, frame.kind->extension);
+      frame.companion_size = 0;
+      frame.date_created = pick.date_created + static_cast<double>(i) / 10.0;
+      frame.timezone_offset = pick.timezone_offset;
+      frame.timezone_name = pick.timezone_name;
+      frame.burst_uuid = uuid;
+      frame.pick_type = i == 0 ? PICK_DEFAULT | PICK_KEY_PHOTO : PICK_NOT_SELECTED;
+      frame.visibility = i == 0 ? 0 : 2;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Asset> plan_assets(const Options& options) {
@@ -93,6 +123,11 @@ std::vector<Asset> plan_assets(const Options& options) {
   for (std::int64_t i : pick_indices(rng, protected_count, n, share_of(n, options.cloud_only_fraction))) {
     assets[static_cast<std::size_t>(i)].cloud_only = true;
   }
+  for (Asset& a : assets) a.favorite = a.pk % 11 == 0;
+  for (std::int64_t i : pick_indices(rng, protected_count, n, share_of(n, options.hidden_fraction))) {
+    assets[static_cast<std::size_t>(i)].hidden = true;
+  }
+  make_bursts(rng, options, assets);
   // Drawn from every item: the first of each kind may be one too, so that every kind shows there.
   for (std::int64_t i : pick_indices(rng, 0, n, share_of(n, options.icloud_fraction))) {
     Asset& a = assets[static_cast<std::size_t>(i)];

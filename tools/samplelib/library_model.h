@@ -29,6 +29,13 @@ struct Asset {
   std::string uuid;
   bool trashed = false;
   bool cloud_only = false;
+  bool hidden = false;    // only in the Hidden album
+  bool favorite = false;  // in the Favorites album
+  // A frame of a burst: the burst's ZAVALANCHEUUID, the ZAVALANCHEPICKTYPE bits and whether the
+  // library shows it (ZVISIBILITYSTATE 0) or not (2).
+  std::string burst_uuid;
+  int pick_type = 0;
+  int visibility = 0;
   std::uint64_t size = 0;
   std::uint64_t companion_size = 0;  // of the Live Photo movie, when kind->live_pair
 };

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
   app.add_option("--max-size", o.max_size, "Largest file size in bytes")->capture_default_str();
   app.add_option("--cloud-only", o.cloud_only_fraction, "Share of items with no file in DCIM")->capture_default_str();
   app.add_option("--trashed", o.trashed_fraction, "Share of items in the trash")->capture_default_str();
+  app.add_option("--hidden", o.hidden_fraction, "Share of items that are hidden")->capture_default_str();
+  app.add_option("--bursts", o.bursts, "Bursts of four photos, the first one the pick")->capture_default_str();
   app.add_option("--files-per-folder", o.files_per_folder, "Files per DCIM/1xxAPPLE folder")->capture_default_str();
   app.add_option("--icloud-photos", o.icloud_fraction,
                  "Share of items kept by iCloud Photos in PhotoData/CPLAssets under UUID names")

@@ -26,7 +26,8 @@ void write_assets(Database& db, const Library& library) {
                   "INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZKIND, ZKINDSUBTYPE, ZPLAYBACKSTYLE, ZDEPTHTYPE, "
                   "ZTRASHEDSTATE, ZHIDDEN, ZFAVORITE, ZCLOUDLOCALSTATE, ZADDITIONALATTRIBUTES, ZDATECREATED, "
                   "ZADDEDDATE, ZMODIFICATIONDATE, ZTRASHEDDATE, ZDURATION, ZDIRECTORY, ZFILENAME, "
-                  "ZUNIFORMTYPEIDENTIFIER, ZUUID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                  "ZUNIFORMTYPEIDENTIFIER, ZUUID, ZAVALANCHEPICKTYPE, ZVISIBILITYSTATE, ZAVALANCHEUUID) "
+                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   Statement attributes(db,
                        "INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZASSET, ZCAMERACAPTUREDEVICE, "
                        "ZTIMEZONEOFFSET, ZORIGINALFILESIZE, ZTIMEZONENAME, ZORIGINALFILENAME) "
@@ -43,10 +44,11 @@ void write_assets(Database& db, const Library& library) {
                  static_cast<std::int64_t>(a.size));
     resource.run(2 * a.pk, RESOURCE_ENTITY, 1, a.pk, THUMBNAIL_RESOURCE, 1, 1, type, std::int64_t{4096});
     const double duration = k.kind == 1 ? static_cast<double>(a.size % 6000) / 100.0 + 1.0 : 0.0;
-    asset.run(a.pk, ASSET_ENTITY, 1, k.kind, k.subtype, k.playback, k.depth, a.trashed ? 1 : 0, 0,
-              a.pk % 11 == 0 ? 1 : 0, a.cloud_only ? 0 : 1, a.pk, a.date_created, a.date_created + 60,
+    const std::optional<std::string> burst = a.burst_uuid.empty() ? std::nullopt : std::optional(a.burst_uuid);
+    asset.run(a.pk, ASSET_ENTITY, 1, k.kind, k.subtype, k.playback, k.depth, a.trashed ? 1 : 0, a.hidden ? 1 : 0,
+              a.favorite ? 1 : 0, a.cloud_only ? 0 : 1, a.pk, a.date_created, a.date_created + 60,
               a.date_created + DAY, trashed_date(a.trashed, a.date_created), duration, a.directory, a.filename,
-              k.type_identifier, a.uuid);
+              k.type_identifier, a.uuid, a.pick_type, a.visibility, burst);
     attributes.run(a.pk, ATTRIBUTES_ENTITY, 1, a.pk, k.camera, a.timezone_offset, static_cast<std::int64_t>(a.size),
                    a.timezone_name, a.original_filename);
   }

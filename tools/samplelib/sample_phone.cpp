@@ -34,6 +34,8 @@ void validate(const Options& o) {
   require(o.trashed_fraction >= 0 && o.trashed_fraction <= 1, "trashed fraction must lie in [0, 1]");
   require(o.icloud_fraction >= 0 && o.icloud_fraction <= 1, "iCloud Photos fraction must lie in [0, 1]");
   require(o.shared_albums >= 0, "shared albums must not be negative");
+  require(o.hidden_fraction >= 0 && o.hidden_fraction <= 1, "hidden fraction must lie in [0, 1]");
+  require(o.bursts >= 0, "bursts must not be negative");
   require(o.files_per_folder >= 1, "files per folder must be at least 1");
   require((o.items - 1) / o.files_per_folder < MAX_DCIM_FOLDERS, "too many items for 900 DCIM folders");
   require(o.join_table_number >= 1, "join table number must be positive");

@@ -38,6 +38,10 @@ struct Options {
   // iCloud Shared Albums that the user follows (kind 1505), each with copies of a few photos of
   // the library in PhotoData/PhotoCloudSharingData/<person>/<album>/100CLOUD.
   std::int64_t shared_albums = 0;
+  // Share of the items that are hidden (when above 0, at least one), as a phone's library has some.
+  double hidden_fraction = 0.05;
+  // Bursts of BURST_FRAMES photos each, the first frame the pick and key photo, the others set aside.
+  std::int64_t bursts = 1;
   // Files per DCIM/1xxAPPLE folder before the next one starts.
   std::int64_t files_per_folder = 1000;
   // The number in the join table's name, Z_<n>ASSETS.
@@ -45,6 +49,8 @@ struct Options {
   // False writes the database only, no DCIM tree.
   bool write_files = true;
 };
+
+inline constexpr std::int64_t BURST_FRAMES = 4;
 
 // The feature albums and folders that every sample holds.
 std::int64_t feature_album_count();
@@ -58,8 +64,10 @@ struct ExpectedAlbum {
   // Titles of the enclosing folders, top-most first: untitled folders contribute nothing, and the
   // walk stops at a folder in the trash.
   std::vector<std::string> folders;
-  // DCIM/1xxAPPLE/IMG_n.EXT of every member not in the trash, in membership order.
+  // DCIM/1xxAPPLE/IMG_n.EXT of every member neither in the trash nor hidden, in membership order.
   std::vector<std::string> members;
+  // Of the members not in the trash, the hidden ones, in membership order.
+  std::vector<std::string> hidden_members;
 };
 
 struct Summary {
@@ -69,6 +77,13 @@ struct Summary {
   std::int64_t icloud_items = 0;         // in PhotoData/CPLAssets
   std::int64_t shared_album_items = 0;   // the shared albums' copies, in the items too
   std::int64_t live_photo_pairs = 0;
+  std::int64_t hidden_items = 0;    // trashed ones included
+  std::int64_t favorite_items = 0;  // trashed ones included
+  // Burst frames that the library does not show (trashed ones included).
+  std::int64_t burst_frames_set_aside = 0;
+  // AssetPath of every item that the library shows: neither in the trash, hidden, a burst frame set
+  // aside nor a shared album's copy; in Z_PK order.
+  std::vector<std::string> library;
   std::int64_t user_albums = 0;  // trashed ones included
   std::int64_t folders = 0;      // trashed ones included
   std::int64_t smart_albums = 0;

@@ -28,8 +28,14 @@ Summary summarize(const Library& library) {
     s.trashed_items += a.trashed;
     s.cloud_only_items += a.cloud_only;
     s.icloud_items += a.directory.starts_with("PhotoData/CPLAssets/");
-    s.shared_album_items += a.directory.starts_with("PhotoData/PhotoCloudSharingData/");
+    const bool shared = a.directory.starts_with("PhotoData/PhotoCloudSharingData/");
+    s.shared_album_items += shared;
     s.live_photo_pairs += a.kind->live_pair && !a.cloud_only;
+    s.hidden_items += a.hidden;
+    s.favorite_items += a.favorite;
+    const bool set_aside = !a.burst_uuid.empty() && a.visibility != 0;
+    s.burst_frames_set_aside += set_aside;
+    if (!a.trashed && !a.hidden && !set_aside && !shared) s.library.push_back(asset_path(a));
     ++s.items_by_kind[std::string(a.kind->name)];
   }
 
@@ -41,14 +47,16 @@ Summary summarize(const Library& library) {
     else if (a.kind != KIND_ROOT_FOLDER) ++s.smart_albums;
     if (a.kind != KIND_USER_ALBUM || a.trashed || !a.title) continue;
     expected_index[a.pk] = s.albums.size();
-    s.albums.push_back({a.pk, a.uuid, *a.title, enclosing_folders(library, a), {}});
+    s.albums.push_back({a.pk, a.uuid, *a.title, enclosing_folders(library, a), {}, {}});
   }
 
   s.join_rows = static_cast<std::int64_t>(library.memberships.size());
   for (const Membership& m : library.memberships) {
     const auto found = expected_index.find(m.album);
     const Asset& asset = library.asset(m.asset);
-    if (found != expected_index.end() && !asset.trashed) s.albums[found->second].members.push_back(asset_path(asset));
+    if (found == expected_index.end() || asset.trashed) continue;
+    ExpectedAlbum& album = s.albums[found->second];
+    (asset.hidden ? album.hidden_members : album.members).push_back(asset_path(asset));
   }
   return s;
 }

@@ -1,0 +1,157 @@
+// What the Photos app shows apart from the library, read from the columns each version of the
+// phone's system has: hidden items, favourites and the frames of bursts; a missing column is a
+// value that is not set. And a new phone's library, which has no photo yet.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/frame/language.h"
+#include "engine/library/parse_albums.h"
+#include "engine/library/shown_items.h"
+#include "engine/run/album_review.h"
+#include "tests/library/library_fixture.h"
+#include "tests/support/capture.h"
+
+namespace ae {
+namespace {
+
+// 2024-05-17 10:15:00 in seconds since 2001.
+constexpr const char* BURST_TIME = "737633700";
+
+std::string schema_with(const std::string& columns) {
+  return "CREATE TABLE ZASSET (Z_PK INTEGER PRIMARY KEY, ZDIRECTORY VARCHAR, ZFILENAME VARCHAR, ZTRASHEDSTATE INTEGER "
+         "DEFAULT 0, ZDATECREATED TIMESTAMP, ZKIND INTEGER" + columns + ");" +
+         "CREATE TABLE ZGENERICALBUM (Z_PK INTEGER PRIMARY KEY, ZTITLE VARCHAR, ZKIND INTEGER, ZTRASHEDSTATE INTEGER "
+         "DEFAULT 0, ZPARENTFOLDER INTEGER, ZUUID VARCHAR);"
+         "CREATE TABLE Z_28ASSETS (Z_28ALBUMS INTEGER, Z_3ASSETS INTEGER, Z_FOK_3ASSETS INTEGER);";
+}
+
+const std::string BURST_COLUMNS = ", ZAVALANCHEUUID VARCHAR, ZAVALANCHEPICKTYPE INTEGER";
+const std::string FLAG_COLUMNS = ", ZHIDDEN INTEGER, ZFAVORITE INTEGER" + BURST_COLUMNS;
+
+// Trip holds a hidden photo and a favourite, Secret only a hidden favourite. Burst B1 is a pick
+// and two frames set aside; burst B2 lost its pick to the trash. One photo is in no album.
+std::string rows(bool flags, bool visibility) {
+  struct Row {
+    int pk;
+    const char* file;
+    int trashed, hidden, favorite;
+    const char* burst;
+    int pick, shown;
+  };
+  const Row table[] = {
+      {1, "a.HEIC", 0, 1, 0, nullptr, 0, 0},    {2, "b.HEIC", 0, 0, 1, nullptr, 0, 0},
+      {3, "c.HEIC", 0, 1, 1, nullptr, 0, 0},    {4, "d.HEIC", 0, 0, 0, "B1", 4 | 16, 0},
+      {5, "e.HEIC", 0, 0, 0, "B1", 2, 2},        {6, "f.HEIC", 0, 0, 0, "B1", 2, 2},
+      {7, "g.HEIC", 1, 0, 0, "B2", 8 | 16, 0},  {8, "h.HEIC", 0, 0, 0, "B2", 2, 2},
+      {9, "i.JPG", 0, 0, 0, nullptr, 0, 0},
+  };
+  std::string sql;
+  for (const Row& r : table) {
+    sql += "INSERT INTO ZASSET (Z_PK, ZDIRECTORY, ZFILENAME, ZTRASHEDSTATE, ZDATECREATED, ZKIND";
+    std::string values = std::to_string(r.pk) + ", 'DCIM/100APPLE', '" + r.file + "', " + std::to_string(r.trashed) +
+                         ", " + BURST_TIME + " + " + std::to_string(r.pk) + " / 10.0, 0";
+    if (flags) {
+      sql += ", ZHIDDEN, ZFAVORITE, ZAVALANCHEUUID, ZAVALANCHEPICKTYPE";
+      values += ", " + std::to_string(r.hidden) + ", " + std::to_string(r.favorite) + ", " +
+                (r.burst ? test::quoted(r.burst) : "NULL") + ", " + std::to_string(r.pick);
+    }
+    if (visibility) {
+      sql += ", ZVISIBILITYSTATE";
+      values += ", " + std::to_string(r.shown);
+    }
+    sql += ") VALUES (" + values + ");";
+  }
+  sql += test::album_sql(10, "Trip", 2, std::nullopt, "TRIP") + test::album_sql(11, "Secret", 2, std::nullopt, "SECRET") +
+         test::member_sql(10, 1) + test::member_sql(10, 2) + test::member_sql(11, 3);
+  return sql;
+}
+
+std::string asset(const char* file) { return std::string("DCIM/100APPLE/") + file; }
+
+std::vector<std::string> texts(const std::vector<std::string_view>& views) { return {views.begin(), views.end()}; }
+
+TEST(ShownItems, HiddenFavouritesAndBurstsByTheColumnsOfEachVersion) {
+  struct Case {
+    const char* name;
+    std::string columns;
+    bool flags, visibility;
+  };
+  const Case cases[] = {
+      {"every column, as iOS 14 to 18 have them", FLAG_COLUMNS + ", ZVISIBILITYSTATE INTEGER", true, true},
+      {"pick bits without the visibility state", FLAG_COLUMNS, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LibraryFile lib(rows(c.flags, c.visibility), schema_with(c.columns));
+    const AlbumIndex index = parse_albums(lib.path());
+    // Secret shows none of its members, and is still an album of the phone.
+    ASSERT_EQ(index.albums.size(), 2u);
+    EXPECT_EQ(*index.albums.find("Trip"), std::vector<std::string>{asset("b.HEIC")});
+    EXPECT_TRUE(index.albums.find("Secret")->empty());
+    EXPECT_EQ(index.album_keys.at("Secret"), "SECRET");
+    EXPECT_EQ(index.hidden_members.at("Trip"), std::vector<std::string>{asset("a.HEIC")});
+    EXPECT_EQ(index.hidden_members.at("Secret"), std::vector<std::string>{asset("c.HEIC")});
+
+    const ShownItems shown = shown_items(index);
+    EXPECT_EQ(texts(shown.hidden), (std::vector<std::string>{asset("a.HEIC"), asset("c.HEIC")}));
+    // A hidden favourite is only hidden.
+    EXPECT_EQ(texts(shown.favorites), std::vector<std::string>{asset("b.HEIC")});
+    // B2's pick is in the trash: its other frame stands for the burst.
+    EXPECT_EQ(texts(shown.unsorted), (std::vector<std::string>{asset("d.HEIC"), asset("h.HEIC"), asset("i.JPG")}));
+    EXPECT_EQ(shown.library.size(), 4u);
+    ASSERT_EQ(shown.bursts.size(), 1u);
+    EXPECT_EQ(shown.bursts[0].name, "Burst 20240517_101500");
+    EXPECT_EQ(texts(shown.bursts[0].frames), (std::vector<std::string>{asset("e.HEIC"), asset("f.HEIC")}));
+  }
+}
+
+TEST(ShownItems, WithoutTheColumnsEverythingIsShown) {
+  test::LibraryFile lib(rows(false, false), schema_with(""));
+  const AlbumIndex index = parse_albums(lib.path());
+  EXPECT_EQ(*index.albums.find("Trip"), (std::vector<std::string>{asset("a.HEIC"), asset("b.HEIC")}));
+  EXPECT_TRUE(index.hidden_members.empty());
+  const ShownItems shown = shown_items(index);
+  EXPECT_TRUE(shown.hidden.empty());
+  EXPECT_TRUE(shown.favorites.empty());
+  EXPECT_TRUE(shown.bursts.empty());
+  EXPECT_EQ(shown.library.size(), index.all_files.size());
+}
+
+TEST(ShownItems, TwoBurstsOfOneSecondKeepApartAndABurstWithoutATimeIsNamedByItsIdentity) {
+  std::string sql;
+  const char* bursts[] = {"AAAA1111-X", "AAAA1111-X", "BBBB2222-Y", "BBBB2222-Y", "CCCC3333-Z", "CCCC3333-Z"};
+  for (int pk = 1; pk <= 6; ++pk) {
+    const std::string date = pk <= 4 ? BURST_TIME : "NULL";
+    sql += "INSERT INTO ZASSET (Z_PK, ZDIRECTORY, ZFILENAME, ZDATECREATED, ZAVALANCHEUUID, ZAVALANCHEPICKTYPE, "
+           "ZVISIBILITYSTATE) VALUES (" + std::to_string(pk) + ", 'DCIM/100APPLE', 'IMG_" + std::to_string(pk) +
+           ".HEIC', " + date + ", '" + bursts[pk - 1] + "', " + (pk % 2 ? "20" : "2") + ", " + (pk % 2 ? "0" : "2") +
+           ");";
+  }
+  test::LibraryFile lib(sql + test::album_sql(10, "Trip") + test::member_sql(10, 1),
+                        schema_with(FLAG_COLUMNS + ", ZVISIBILITYSTATE INTEGER"));
+  const ShownItems shown = shown_items(parse_albums(lib.path()));
+  std::vector<std::string> names;
+  for (const BurstGroup& b : shown.bursts) names.push_back(b.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Burst 20240517_101500", "Burst 20240517_101500 (2)", "Burst CCCC3333"}));
+}
+
+// A new phone: the app's own albums, no photo and no row in the join table.
+TEST(ShownItems, ANewPhonesLibraryReviewsAsEmpty) {
+  test::LibraryFile lib(test::album_sql(1, std::nullopt, 3999) + test::album_sql(2, "Recents", 1600) +
+                        test::album_sql(3, "Favorites", 1609));
+  RunOptions options;
+  options.lang = "en";
+  options.out = (lib.dir() / "out").string();
+  set_language("en");
+  test::ChannelCapture capture;
+  const ReviewResult review = review_albums(lib.path(), options);
+  set_language("ja");
+  EXPECT_TRUE(review.index.albums.empty());
+  EXPECT_TRUE(review.index.all_files.empty());
+  EXPECT_TRUE(capture.logged("   0 albums / 0 photos & videos (not in any album: 0)\n")) << capture.text();
+  EXPECT_FALSE(capture.logged("Please share this file")) << capture.text();
+}
+
+}  // namespace
+}  // namespace ae
