@@ -1,6 +1,7 @@
-// A second pass over a complete cache: the listing in full mode (one stat request per entry) and
-// in fast mode (cached files answered from the cache), then the download pass, which finds every
-// file complete. Prints the phone's request counts (counted by the simulated phone) and the times.
+// A second pass over a complete cache of an iCloud-style phone (a third of the items in
+// PhotoData/CPLAssets): the listing in full mode (one stat request per entry) and in fast mode
+// (cached files answered from the cache), then the download pass, which finds every file complete.
+// Prints the phone's request counts (counted by the simulated phone) and the times.
 //
 // usage: rescan_bench [items] [runs]
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "engine/download/download_pass.h"
 #include "engine/download/phone_listing.h"
 #include "engine/frame/channels.h"
+#include "engine/library/asset_trees.h"
+#include "engine/library/parse_albums.h"
 #include "tests/devsim_support/devsim_fixture.h"
 #include "tools/samplelib/sample_phone.h"
 
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
     options.albums = 30;
     options.cloud_only_fraction = 0;
+    options.icloud_fraction = 1.0 / 3;
     ae::test::TempDir dir;
     const samplelib::Summary summary = samplelib::write_sample_phone(dir / "phone", options);
     ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
@@ -64,15 +68,16 @@ int main(int argc, char** argv) {
     session.open();
     const fs::path out = dir / "out", cache = out / "_cache_DCIM";
     fs::create_directories(out);
+    const std::vector<std::string> outside = ae::folders_outside_dcim(ae::parse_albums(dir / "phone" / "PhotoData" / "Photos.sqlite").all_files);
 
     // First run: the whole listing and every file into the cache.
-    const auto files = ae::list_phone_files(session.current());
+    const auto files = ae::list_phone_files(session.current(), outside);
     if (ae::download_pass(session.current(), cache, files, out) != 0) throw std::runtime_error("first pass failed");
 
     std::vector<Measured> full, fast, pass;
     for (int i = 0; i < runs; ++i) {
-      full.push_back(measure(devsim, [&] { return ae::list_phone_files(session.current()).size(); }));
-      fast.push_back(measure(devsim, [&] { return ae::list_phone_files(session.current(), {}, cache).size(); }));
+      full.push_back(measure(devsim, [&] { return ae::list_phone_files(session.current(), outside).size(); }));
+      fast.push_back(measure(devsim, [&] { return ae::list_phone_files(session.current(), outside, cache).size(); }));
       pass.push_back(measure(devsim, [&] {
         if (ae::download_pass(session.current(), cache, files, out) != 0) throw std::runtime_error("second pass failed");
         return files.size();
@@ -82,8 +87,10 @@ int main(int argc, char** argv) {
     std::size_t folders = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir / "phone" / "DCIM"))
       if (entry.is_directory()) ++folders;
-    std::printf("second pass over a complete cache: %zu files in %zu DCIM folders (%lld items), median of %d runs\n",
-                files.size(), folders, static_cast<long long>(summary.items), runs);
+    std::printf("second pass over a complete cache: %zu files in %zu DCIM folders and %zu folders outside DCIM "
+                "(%lld items, %lld in CPLAssets), median of %d runs\n",
+                files.size(), folders, outside.size(), static_cast<long long>(summary.items),
+                static_cast<long long>(summary.icloud_items), runs);
     std::printf("  full listing:   %7.3f s, %6llu stat requests\n", f.seconds, static_cast<unsigned long long>(f.stats));
     std::printf("  fast listing:   %7.3f s, %6llu stat requests (%llu for cached files)\n", q.seconds,
                 static_cast<unsigned long long>(q.stats),

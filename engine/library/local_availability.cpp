@@ -1,7 +1,5 @@
 #include "engine/library/local_availability.h"
 
-#include <algorithm>
-
 namespace ae {
 namespace {
 
@@ -9,20 +7,15 @@ constexpr std::string_view RESOURCES = "ZINTERNALRESOURCE";
 constexpr int NOT_LOCAL = -1;
 constexpr int ORIGINAL = 1;
 
-bool has(const std::vector<std::string>& list, std::string_view name) {
-  return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 }  // namespace
 
 void read_local_availability(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
                              const std::string& asset_filter, AlbumIndex& index) {
-  if (!has(plain_tables, RESOURCES)) return;
-  const auto resource_cols = cols(std::string(RESOURCES));
-  if (!has(resource_cols, "ZASSET") || !has(resource_cols, "ZLOCALAVAILABILITY")) return;
+  const auto resource_cols = optional_table(plain_tables, cols, RESOURCES, {"ZASSET", "ZLOCALAVAILABILITY"});
+  if (!resource_cols) return;
   std::string sql = "SELECT DISTINCT a.ZDIRECTORY, a.ZFILENAME FROM ZASSET a JOIN " + std::string(RESOURCES) +
                     " r ON r.ZASSET = a.Z_PK WHERE r.ZLOCALAVAILABILITY = " + std::to_string(NOT_LOCAL);
-  if (has(resource_cols, "ZDATASTORESUBTYPE")) sql += " AND r.ZDATASTORESUBTYPE = " + std::to_string(ORIGINAL);
+  if (has_name(*resource_cols, "ZDATASTORESUBTYPE")) sql += " AND r.ZDATASTORESUBTYPE = " + std::to_string(ORIGINAL);
   auto st = db.prepare(sql + asset_filter);
   while (st.step()) {
     const auto directory = st.text(0);

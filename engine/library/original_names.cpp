@@ -1,7 +1,5 @@
 #include "engine/library/original_names.h"
 
-#include <algorithm>
-
 #include "engine/library/asset_trees.h"
 
 namespace ae {
@@ -9,17 +7,11 @@ namespace {
 
 constexpr std::string_view ATTRIBUTES = "ZADDITIONALASSETATTRIBUTES";
 
-bool has(const std::vector<std::string>& list, std::string_view name) {
-  return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 }  // namespace
 
 void read_original_names(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
                          const std::string& asset_filter, AlbumIndex& index) {
-  if (!has(plain_tables, ATTRIBUTES)) return;
-  const auto attribute_cols = cols(std::string(ATTRIBUTES));
-  if (!has(attribute_cols, "ZASSET") || !has(attribute_cols, "ZORIGINALFILENAME")) return;
+  if (!optional_table(plain_tables, cols, ATTRIBUTES, {"ZASSET", "ZORIGINALFILENAME"})) return;
   auto st = db.prepare("SELECT a.ZDIRECTORY, a.ZFILENAME, x.ZORIGINALFILENAME FROM ZASSET a JOIN " +
                        std::string(ATTRIBUTES) + " x ON x.ZASSET = a.Z_PK WHERE substr(a.ZDIRECTORY, 1, " +
                        std::to_string(DCIM_TREE.size() + 1) + ") <> '" + std::string(DCIM_TREE) +

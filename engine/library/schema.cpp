@@ -140,4 +140,18 @@ void dump_schema(const Database& db, const std::filesystem::path& path) {
   out.close();
 }
 
+bool has_name(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::optional<std::vector<std::string>> optional_table(const std::vector<std::string>& plain_tables,
+                                                       const ColumnLister& cols, std::string_view table,
+                                                       std::initializer_list<std::string_view> needed) {
+  if (!has_name(plain_tables, table)) return std::nullopt;
+  std::vector<std::string> columns = cols(std::string(table));
+  for (const std::string_view column : needed)
+    if (!has_name(columns, column)) return std::nullopt;
+  return columns;
+}
+
 }  // namespace ae

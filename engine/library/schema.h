@@ -2,8 +2,10 @@
 // Looking up the tables and columns of a Photos library, and the schema dump for unknown layouts.
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/library/sqlite_db.h"
@@ -20,6 +22,15 @@ bool _is_virtual_table_sql(const std::optional<std::string>& sql);
 std::vector<std::string> _plain_tables(const Database& db);
 
 std::vector<std::string> _table_cols(const Database& db, const std::string& table);
+
+// Whether a list of table or column names holds the name (exact text).
+bool has_name(const std::vector<std::string>& names, std::string_view name);
+
+// The columns of an optional table: none unless it is one of the plain tables and has every column
+// of `needed`.
+std::optional<std::vector<std::string>> optional_table(const std::vector<std::string>& plain_tables,
+                                                       const ColumnLister& cols, std::string_view table,
+                                                       std::initializer_list<std::string_view> needed);
 
 // Writes the structure of the tables that matter (and every virtual table) for a user to send in.
 void dump_schema(const Database& db, const std::filesystem::path& path);
