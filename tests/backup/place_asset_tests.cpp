@@ -41,6 +41,24 @@ TEST_F(PlaceAsset, NamesTheFileByItsCaptureTimeAndStampsItsTimes) {
   for (const test::Stamp& stamp : {stamps->modified, stamps->accessed}) EXPECT_EQ(stamp, (test::Stamp{1704164645, 250000000}));
 }
 
+// Files outside DCIM take the original names the library records, their Live Photo movies (here
+// in the Mac's {stem}_3.mov form) the same stem; two of them with one original name and one
+// capture second in one folder part by their device folders, as DCIM files do.
+TEST_F(PlaceAsset, OriginalNamesOutsideDcimWithTheirMoviesAndCollisions) {
+  const std::string a = "PhotoData/CPLAssets/group7/5E1B.HEIC", b = "PhotoData/CPLAssets/group8/9A0C.HEIC";
+  cached(a, "photo a");
+  cached("PhotoData/CPLAssets/group7/5E1B_3.mov", "movie a");
+  cached(b, "photo b");
+  dates[a] = dates[b] = CAPTURED;
+  const OriginalNames originals{{a, "IMG_0001.HEIC"}, {b, "IMG_0001.heic"}};
+  EXPECT_TRUE(place_asset(a, cache, album, &dates, true, &placed, out, &originals));
+  EXPECT_TRUE(place_asset(b, cache, album, &dates, true, &placed, out, &originals));
+  EXPECT_EQ(names_in(album), (std::set<std::string>{"20240102_030405_IMG_0001.HEIC", "20240102_030405_IMG_0001.mov",
+                                                    "20240102_030405_IMG_0001_group8.HEIC"}));
+  EXPECT_TRUE(platform::same_file(album / "20240102_030405_IMG_0001_group8.HEIC", cache / b));
+  EXPECT_EQ(placed.size(), 3u);
+}
+
 TEST_F(PlaceAsset, DatePrefixOffStillStampsTheTimes) {
   cached("DCIM/100APPLE/IMG_0001.HEIC", "photo");
   dates["DCIM/100APPLE/IMG_0001.HEIC"] = CAPTURED;
