@@ -31,8 +31,7 @@ void leave_hidden_out(const AlbumIndex& index, std::vector<RemoteFile>& remote) 
   std::unordered_set<std::string> files;
   for (const std::string_view item : index.hidden) {
     files.emplace(item);
-    if (const auto stem = live_photo_stem(item))
-      for (const char* ext : {".MOV", ".mov"}) files.insert(std::string(*stem) + ext);
+    for (std::string& movie : live_photo_movies(item)) files.insert(std::move(movie));
   }
   std::erase_if(remote, [&](const RemoteFile& f) { return files.contains(f.path); });
 }
