@@ -4,6 +4,7 @@
 
 #include "engine/frame/channels.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
 
 namespace ae {
@@ -16,6 +17,7 @@ IntegrityLog::IntegrityLog(std::filesystem::path cache) : cache_(std::move(cache
     return;
   }
   entries_ = std::move(loaded.entries);
+  unfinished_ = std::move(loaded.journal);
   unsaved_ = loaded.has_journal;
 }
 
@@ -25,6 +27,7 @@ void IntegrityLog::add(const std::string& asset, const FileDigest& digest) {
     const auto journal = journal_path(cache_);
     _drop_link_before_write(journal);
     journal_.emplace(journal, platform::LocalFile::Mode::append);
+    platform::flush_folder(cache_);
   }
   // One write per entry: a crash can cut only the last line short, which loading leaves out.
   const std::string line = entry_line(asset, digest);
@@ -36,6 +39,7 @@ void IntegrityLog::add(const std::string& asset, const FileDigest& digest) {
 void IntegrityLog::save() {
   if (damaged_ || !unsaved_) return;
   if (journal_) {
+    journal_->sync();
     journal_->close();
     journal_.reset();
   }

@@ -80,12 +80,16 @@ std::optional<RecordDamage> read_record_file(const fs::path& file, const std::st
   return RecordDamage{file, lines.size() + 1};  // cut short before its end line
 }
 
-std::optional<RecordDamage> read_journal_file(const fs::path& file, const std::string& text, RecordEntries& entries) {
-  std::string_view torn;  // a line cut short by a crash: its file is hashed again by the next backup
+std::optional<RecordDamage> read_journal_file(const fs::path& file, const std::string& text, RecordEntries& entries,
+                                              RecordEntries& journal) {
+  // A line cut short by a crash, or the NUL bytes where a power cut lost the lines' data (never a
+  // line end among them): the files of such lines are hashed again by the next backup.
+  std::string_view torn;
   const auto lines = lines_of(text, torn);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto entry = parse_entry(lines[i]);
     if (!entry) return RecordDamage{file, i + 1};
+    journal.insert_or_assign(entry->first, entry->second);
     entries.insert_or_assign(std::move(entry->first), entry->second);
   }
   return std::nullopt;
@@ -108,7 +112,9 @@ LoadedRecord load_record(const fs::path& cache) {
     return true;
   };
   read(record_path(cache), read_record_file);
-  loaded.has_journal = read(journal_path(cache), read_journal_file);
+  loaded.has_journal = read(journal_path(cache), [&](const fs::path& file, const std::string& text, RecordEntries& entries) {
+    return read_journal_file(file, text, entries, loaded.journal);
+  });
   return loaded;
 }
 

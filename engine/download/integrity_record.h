@@ -9,7 +9,8 @@
 // separated by single spaces. The record starts with a heading line and ends with a line holding
 // "end" and the number of entries, so that a record cut short or edited by hand is told from one
 // this program wrote. The journal is only appended to: its last line may be cut short by a crash
-// and is then left out.
+// and is then left out, as is the tail of NUL bytes that a power cut can leave where the last lines
+// had not reached the disk.
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -35,6 +36,7 @@ struct RecordDamage {
 
 struct LoadedRecord {
   RecordEntries entries;    // the record's, then the journal's over them
+  RecordEntries journal;    // the journal's alone
   bool exists = false;      // a record or a journal was there
   bool has_journal = false;
   std::optional<RecordDamage> damage;  // entries are then incomplete and must not be relied on

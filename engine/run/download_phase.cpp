@@ -10,6 +10,7 @@
 #include "engine/download/integrity_log.h"
 #include "engine/download/download_pass.h"
 #include "engine/download/phone_listing.h"
+#include "engine/download/recheck_unfinished.h"
 #include "engine/download/record_unhashed.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
@@ -53,6 +54,8 @@ namespace {
 std::size_t pull_all(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                      const ReviewResult& review, IntegrityLog& record) {
   log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
+  // Only where the pass follows: a damaged file goes, to be fetched again at once.
+  recheck_after_unfinished_backup(folders.cache, record);
   const auto remote_files = list_phone(options, session, folders, review.index);
   report_cloud_only(folders.out, review.index, remote_files, options.hidden == HiddenItems::skip);
   return download_pass(

@@ -126,6 +126,14 @@ TEST(IntegrityRecord, JournalLinesCountOverTheRecordAndACrashCutLastLineIsLeftOu
   expected["DCIM/100APPLE/IMG_0001.HEIC"] = changed;
   expected["DCIM/102APPLE/IMG_0009.PNG"] = digest_of("new");
   EXPECT_EQ(loaded.entries, expected);
+  EXPECT_EQ(loaded.journal, (RecordEntries{{"DCIM/100APPLE/IMG_0001.HEIC", changed},
+                                           {"DCIM/102APPLE/IMG_0009.PNG", digest_of("new")}}));
+
+  // A power cut that lost the last lines' data leaves NUL bytes where they were.
+  write_file(journal_path(cache.path()), kept + std::string(300, '\0'));
+  loaded = load_record(cache.path());
+  EXPECT_FALSE(loaded.damage);
+  EXPECT_EQ(loaded.entries, expected);
 
   // A line with its line end that does not check is no crash: it was edited.
   std::string edited = kept;

@@ -1,0 +1,19 @@
+#pragma once
+// After a backup that did not end (killed, or the power went while the system still held its
+// writes): the files that it put in place last are read back before this run trusts them, since a
+// disk that did not keep what it was told to flush would leave such a photo at its full size with
+// zeros or old blocks inside, and the download pass, which compares sizes, would never fetch it
+// again.
+#include <filesystem>
+
+#include "engine/download/integrity_log.h"
+
+namespace ae {
+
+// Hashes every cached file that the unfinished backup's journal names and compares its size and
+// hash with the entry; a file that does not match is removed from the cache, so that the download
+// pass fetches it again. Says so in one line; does nothing (and reads nothing) after a backup that
+// ended. Checks the cancel flag per file.
+void recheck_after_unfinished_backup(const std::filesystem::path& cache, const IntegrityLog& record);
+
+}  // namespace ae
