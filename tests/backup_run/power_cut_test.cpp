@@ -84,5 +84,23 @@ TEST_F(PowerCut, RerunWithRenamesSwapsALanguageSwitchAndPrune) {
   EXPECT_EQ(read_file(disk_ / "out" / "_Removed" / "Family" / "Kinder" / "my notes.txt"), "mine");
 }
 
+// Some network shares and FAT drives answer a folder flush with an error: the backup goes on with
+// what they allow, with one warning line for the whole run.
+TEST_F(PowerCut, ADriveThatCannotFlushFoldersCostsOneWarningLine) {
+  start_phone(small_phone());
+  PowercutMount drive(disk_, mount_, {"--no-folder-flush"});
+  ASSERT_TRUE(drive.mounted()) << drive.error();
+  const auto r = backup({}, mount_ / "out");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const std::string warning = "⚠ This destination cannot flush folders to the disk";
+  const auto first = r.out.find(warning);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Invalid argument). Going on, but names given just before a power cut may be lost"),
+            std::string::npos)
+      << r.out;
+  ASSERT_NO_FATAL_FAILURE(expect_phone_bytes(mount_ / "out"));
+}
+
 }  // namespace
 }  // namespace ae::test
