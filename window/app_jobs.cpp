@@ -94,6 +94,8 @@ RunOptions App::_args(bool list_only) const {
   o.gui = true;
   o.lang = st_.lang;
   o.fast_rescan = st_.options.fast_rescan;
+  o.hidden = st_.options.hidden_folder ? HiddenItems::folder : HiddenItems::skip;
+  o.favorites = st_.options.favorites;
   std::vector<std::string> media;
   if (st_.options.media_on) {
     for (const auto key : MEDIA_TYPES) {

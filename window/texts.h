@@ -88,6 +88,9 @@ inline constexpr TextEntry STR[] = {
      "Move photos deleted/removed on the iPhone into \"_Removed\" (never deletes)"},
     {"opt_fast", "2回目以降を高速化する（取得済みファイルの確認を省く。端末側で写真が差し替わった場合は気づけません）",
      "Speed up re-runs (skip verifying downloaded files; replaced photos are missed)"},
+    {"opt_hidden", "非表示の写真も「_非表示」に保存する（オフ: 取り込まず、前の「_非表示」は「_削除済み」へ移す）",
+     "Also keep hidden photos, in \"_Hidden\" (off: leave them out; an earlier \"_Hidden\" moves into \"_Removed\")"},
+    {"opt_favorites", "お気に入りを「_お気に入り」にもまとめる", "Also gather the favorites in \"_Favorites\""},
     {"media_on", "種類別フォルダも作る（アルバム未所属の動画などを探しやすく。容量は増えません）",
      "Also create folders by media type (find videos etc. not in any album; no extra space)"},
     // Dialogs and notices.
@@ -212,8 +215,8 @@ std::optional<TextKey> step_key(int step);
 std::optional<TextKey> phase_key(std::string_view phase);
 
 // The option boxes of the settings panel, top to bottom.
-inline constexpr std::array<TextKey, 5> OPTION_BOX_KEYS = {"opt_date", "opt_skip", "opt_refresh", "opt_prune",
-                                                           "opt_fast"};
+inline constexpr std::array<TextKey, 7> OPTION_BOX_KEYS = {"opt_date", "opt_skip",   "opt_refresh",  "opt_prune",
+                                                           "opt_fast", "opt_hidden", "opt_favorites"};
 
 // The order of the media-type boxes in the settings panel (left to right, rows of five).
 inline constexpr std::array<std::string_view, 10> MEDIA_ORDER = {

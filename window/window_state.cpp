@@ -21,6 +21,8 @@ Options options_from(const Settings& settings) {
   o.prune = flag_or(options, "prune", false);
   o.fast_rescan = flag_or(options, "fast_rescan", false);
   o.media_on = flag_or(options, "media_on", true);
+  o.hidden_folder = flag_or(options, "hidden_folder", true);
+  o.favorites = flag_or(options, "favorites", true);
   const auto types = options.find("media_types");
   const bool saved = types != options.end() && types->is_array();
   for (const auto key : MEDIA_TYPES) {
@@ -50,8 +52,9 @@ Settings options_json(const Options& o) {
   for (const auto& [key, on] : o.media_vars) {
     if (on) ticked.push_back(key);
   }
-  return Settings{{"date_prefix", o.date_prefix}, {"refresh_db", o.refresh_db}, {"prune", o.prune},
-                  {"fast_rescan", o.fast_rescan}, {"media_on", o.media_on},     {"media_types", ticked}};
+  return Settings{{"date_prefix", o.date_prefix},     {"refresh_db", o.refresh_db}, {"prune", o.prune},
+                  {"fast_rescan", o.fast_rescan},     {"media_on", o.media_on},     {"hidden_folder", o.hidden_folder},
+                  {"favorites", o.favorites},         {"media_types", ticked}};
 }
 
 }  // namespace ae::gui

@@ -21,6 +21,8 @@ struct Options {
   bool prune = false;
   bool fast_rescan = false;
   bool media_on = true;
+  bool hidden_folder = true;  // hidden photos into the hidden folder; off: left out
+  bool favorites = true;      // the favourites folder
   // One entry per media type, in the engine's order, with its tick.
   std::vector<std::pair<std::string, bool>> media_vars;
 };
@@ -49,8 +51,8 @@ struct WindowState {
 // The start values of the window's state for the loaded settings.
 WindowState state_from_settings(Settings settings);
 
-// The "options" member as the window writes it: the five flags, then the ticked media types in
-// the engine's order.
+// The "options" member as the window writes it: the flags of OPTION_FLAGS, then the ticked media
+// types in the engine's order.
 Settings options_json(const Options& options);
 
 }  // namespace ae::gui

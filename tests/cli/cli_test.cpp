@@ -90,6 +90,8 @@ TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
       {{"--lang", "en"}, "album_export: error: --out is needed (e.g. --out D:\\iPhoneAlbums)\n"},
       {{"--bogus"}, "album_export: error: "},
       {{"--list", "--db"}, "album_export: error: "},
+      {{"--out", "x", "--hidden", "hide"}, "album_export: error: --hidden: 指定できるのは folder|skip です（\"hide\" は使えません）\n"},
+      {{"--lang", "en", "--out", "x", "--favorites", "yes"}, "album_export: error: --favorites: takes on|off, not \"yes\"\n"},
   };
   for (const auto& c : cases) {
     const auto r = run(c.args);
