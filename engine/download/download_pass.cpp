@@ -198,6 +198,12 @@ std::size_t download_pass(AfcClient& afc, const fs::path& cache, const std::vect
     if (at.i == files.size()) break;
     const auto& [path, size] = files[at.i];
     const auto local = guard.path(path);
+    // With the drive away, a folder that the pass meets for the first time cannot be judged: it
+    // is waited for like a failed write, not refused.
+    if (!local && destination_gone(cache)) {
+      wait_for_destination();
+      continue;
+    }
     if (!local) {
       failures.emplace_back(path, t("不正なパスのため取得できません", "invalid path, skipped"));
       log(t("   ✗ 不正なパスのため取得できません: " + path, "   ✗ invalid path, skipped: " + path));

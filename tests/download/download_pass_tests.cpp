@@ -22,7 +22,9 @@ using test::read_file;
 using test::write_file;
 
 constexpr std::uint64_t MIB = 1048576;
-const std::string A = "DCIM/100APPLE/IMG_A.JPG", B = "DCIM/100APPLE/IMG_B.MOV", C = "DCIM/100APPLE/IMG_C.JPG";
+// The middle one, the large one that resumes, where iCloud Photos keeps photos outside DCIM.
+const std::string A = "DCIM/100APPLE/IMG_A.JPG", B = "PhotoData/CPLAssets/group7/IMG_B.MOV",
+                  C = "DCIM/100APPLE/IMG_C.JPG";
 
 class DownloadPass : public test::PhoneTest {
  protected:
@@ -59,11 +61,11 @@ TEST_F(DownloadPass, FailedFileIsReportedAndFetchedByTheNextRun) {
   const fs::path report = out_ / "_failed_downloads.txt";
   EXPECT_EQ(read_file(report),
             "Files that could not be downloaded. Run the backup again to retry them.\n\n"
-            "DCIM/100APPLE/IMG_B.MOV\tsize mismatch\n");
+            "PhotoData/CPLAssets/group7/IMG_B.MOV\tsize mismatch\n");
   EXPECT_EQ(logged_since_start(),
             "   ⚠ retry 1/3: IMG_B.MOV (size mismatch)\n"
             "   ⚠ retry 2/3: IMG_B.MOV (size mismatch)\n"
-            "   ✗ could not fetch (will retry next run): DCIM/100APPLE/IMG_B.MOV — size mismatch\n"
+            "   ✗ could not fetch (will retry next run): PhotoData/CPLAssets/group7/IMG_B.MOV — size mismatch\n"
             "\r   3/3  0.0/0.0 GB  elapsed 0 min\n"
             "   2 new downloads (already-fetched files skipped)\n"
             "   ⚠ 1 files could not be fetched → list: " +
@@ -243,8 +245,8 @@ TEST_F(DownloadPass, FileThatBreaksTheConnectionEveryTimeIsGivenUp) {
                           [](const auto& e) { return e.first == "reconnected"; }),
             3);
   const std::string report = read_file(out_ / "_failed_downloads.txt");
-  EXPECT_TRUE(report.find("\nDCIM/100APPLE/IMG_B.MOV\t") != std::string::npos) << report;
-  EXPECT_TRUE(capture_.logged("   ✗ could not fetch (will retry next run): DCIM/100APPLE/IMG_B.MOV — ")) << capture_.text();
+  EXPECT_TRUE(report.find("\nPhotoData/CPLAssets/group7/IMG_B.MOV\t") != std::string::npos) << report;
+  EXPECT_TRUE(capture_.logged("   ✗ could not fetch (will retry next run): PhotoData/CPLAssets/group7/IMG_B.MOV — ")) << capture_.text();
   session_._close_device();
 }
 
