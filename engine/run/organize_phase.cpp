@@ -8,8 +8,6 @@
 
 #include "engine/backup/current_albums.h"
 #include "engine/backup/failed_placements.h"
-#include "engine/backup/hide_folder.h"
-#include "engine/backup/moves.h"
 #include "engine/backup/path_guards.h"
 #include "engine/backup/place_asset.h"
 #include "engine/backup/placed_set.h"
@@ -23,10 +21,11 @@
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
 #include "engine/platform/file_system.h"
-#include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
 #include "engine/run/backup_layout.h"
+#include "engine/run/hidden_placement.h"
 #include "engine/run/media_selection.h"
+#include "engine/run/placing.h"
 
 namespace ae {
 namespace {
@@ -34,57 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t PROGRESS_EVERY = 200;
 constexpr std::size_t COUNTER_EVERY = 2000;
-
-// What the placements of one run share. A dry run places into the folders as they stand before
-// reconciliation's moves (`tree`) and only counts the names it would make (`plan`).
-struct Placing {
-  Placing(const RunOptions& options, const BackupFolders& f, const ReviewResult& review, PlacementPlan* plan = nullptr,
-          const PlannedTree* planned_tree = nullptr)
-      : folders(f),
-        index(review.index),
-        shown(review.shown),
-        layout(f.out, special_names()),
-        tree(planned_tree),
-        // Only the prune reads the placed set: without it, nothing is kept per name.
-        placement(f.cache, f.out, &index.dates, !options.no_date_prefix, options.prune ? &placed : nullptr, plan,
-                  &index.original_names) {}
-
-  const BackupFolders& folders;
-  const AlbumIndex& index;
-  const ShownItems& shown;
-  BackupLayout layout;
-  const PlannedTree* tree;
-  PlacedSet placed;
-  FailedPlacements failed;  // their names are spared by the prune
-  Placement placement;
-  // Items of an album or the unsorted tree that could not be placed (above all, not cached), each
-  // once however many albums hold it.
-  std::unordered_set<std::string_view> missing;
-
-  RunMode mode() const { return tree ? RunMode::dry_run : RunMode::backup; }
-  fs::path where(const fs::path& folder) const { return tree ? tree->now(folder) : folder; }
-  bool place(std::string_view item, const fs::path& folder) {
-    const fs::path target = where(folder);
-    if (placement.place_asset(item, target)) return true;
-    failed.add(target, item);
-    return false;
-  }
-  // `item` views an AssetPath of the index.
-  void place_member(std::string_view item, const fs::path& folder) {
-    if (!place(item, folder)) missing.insert(item);
-  }
-  std::optional<double> capture_time(std::string_view item) const {
-    const auto it = index.dates.find(item);
-    return it == index.dates.end() ? std::nullopt : std::optional(it->second);
-  }
-};
-
-// The target folders of the unsorted, media-type, favourites and hidden placements, which the
-// prune looks through.
-struct PlacementTargets {
-  std::set<fs::path> unsorted_dirs, media_dirs;
-  std::optional<fs::path> favorites_dir, hidden_dir;
-};
 
 void album_counter(std::size_t n, std::size_t total, const char* end) {
   const std::string count = std::to_string(n) + "/" + std::to_string(total);
@@ -140,17 +88,6 @@ std::set<fs::path> place_unsorted(Placing& p) {
   return dirs;
 }
 
-void log_flat(const Placing& p, std::size_t n, const std::string& folder, const TextPair& what) {
-  if (n == 0) return;
-  const std::string count = std::to_string(n);
-  if (p.mode() == RunMode::dry_run)
-    log(t("   " + std::string(what.ja) + ": " + count + " 個を " + folder + " に置く予定",
-          "   " + std::string(what.en) + ": " + count + " items would go into " + folder));
-  else
-    log(t("   " + std::string(what.ja) + ": " + count + " 個を " + folder + " に置きました",
-          "   " + std::string(what.en) + ": " + count + " items placed into " + folder));
-}
-
 void place_favorites(Placing& p, PlacementTargets& targets) {
   log_flat(p, p.shown.favorites.size(), p.layout.names().favorites, {"お気に入り", "Favorites"});
   for (const std::string_view item : p.shown.favorites) {
@@ -158,112 +95,6 @@ void place_favorites(Placing& p, PlacementTargets& targets) {
     p.place_member(item, p.layout.favorites());
   }
   if (!p.shown.favorites.empty()) targets.favorites_dir = p.layout.favorites();
-}
-
-// The hidden folder is hidden from Explorer, as the cache is, when this run made it. Returns the
-// items that now stand in it.
-std::unordered_set<std::string_view> place_hidden(Placing& p, PlacementTargets& targets) {
-  const fs::path folder = p.layout.hidden();
-  std::error_code ec;
-  const bool existed = fs::exists(platform::symlink_status(folder, ec));
-  log_flat(p, p.shown.hidden.size(), p.layout.names().hidden, {"非表示", "Hidden"});
-  std::unordered_set<std::string_view> kept;
-  for (const std::string_view item : p.shown.hidden) {
-    _check_cancel();
-    if (p.place(item, folder))
-      kept.insert(item);
-    else
-      p.missing.insert(item);
-  }
-  if (p.shown.hidden.empty()) return kept;
-  targets.hidden_dir = folder;
-  if (!existed && p.mode() == RunMode::backup) _hide_folder_only(folder);
-  return kept;
-}
-
-// Takes a hidden item's names out of the folders that would show it. Where the hidden folder holds
-// the item, the names go: each is a hard link of a file that stays. Otherwise (hidden items left
-// out, or the item not placed there) they move into the removed folder, so nothing is lost.
-class Withdrawal {
- public:
-  Withdrawal(Placing& p, const std::unordered_set<std::string_view>& kept) : p_(p), kept_(kept) {}
-
-  void names(std::string_view item, const fs::path& folder) {
-    for (const fs::path& name : p_.placement.placed_names(item, p_.where(folder))) {
-      ++count_;
-      if (p_.mode() == RunMode::dry_run) continue;
-      if (kept_.contains(item)) {
-        platform::remove(name);
-        continue;
-      }
-      const fs::path& out = p_.folders.out;
-      const auto rel = platform::relative_form(folder, out);
-      const auto removal =
-          rel ? safe_managed_path(out, platform::utf8(platform::from_utf8(p_.layout.names().removed) / *rel)) : std::nullopt;
-      if (!removal) continue;
-      platform::create_directories(*removal);
-      move_without_loss(name, *removal / name.filename());
-    }
-  }
-
-  void log_count() const {
-    if (count_ == 0) return;
-    const std::string n = std::to_string(count_);
-    if (p_.mode() == RunMode::dry_run)
-      return log(t("   非表示にした写真の名前 " + n + " 個をアルバム等から外す予定です",
-                   "   " + n + " names of hidden photos would be taken out of the albums and other folders"));
-    log(t("   非表示にした写真の名前 " + n + " 個をアルバム等から外しました（写真は失われていません）",
-          "   " + n + " names of hidden photos taken out of the albums and other folders (no photo is lost)"));
-  }
-
- private:
-  Placing& p_;
-  const std::unordered_set<std::string_view>& kept_;
-  std::size_t count_ = 0;
-};
-
-void withdraw_hidden(Placing& p, const std::unordered_set<std::string_view>& kept,
-                     const std::vector<std::string_view>& media_types, bool favorites) {
-  Withdrawal withdrawal(p, kept);
-  for (const auto& [album, members] : p.index.hidden_members) {
-    const fs::path folder = p.folders.out / platform::from_utf8(album);
-    for (const std::string& item : members) {
-      _check_cancel();
-      withdrawal.names(item, folder);
-    }
-  }
-  for (const std::string_view item : p.shown.hidden) {
-    _check_cancel();
-    const auto ts = p.capture_time(item);
-    withdrawal.names(item, p.layout.unsorted(ts));
-    if (favorites && p.index.favorites.contains(item)) withdrawal.names(item, p.layout.favorites());
-    const auto types = p.index.media.find(item);
-    if (types == p.index.media.end()) continue;
-    for (const std::string_view type : types->second)
-      if (std::ranges::find(media_types, type) != media_types.end())
-        if (const auto folder = p.layout.media(type, ts)) withdrawal.names(item, *folder);
-  }
-  for (const BurstGroup& burst : p.shown.bursts)
-    for (const std::string_view frame : burst.hidden_frames) withdrawal.names(frame, p.layout.burst(burst));
-  withdrawal.log_count();
-}
-
-// With hidden items left out, a hidden folder of earlier backups goes into the removed folder.
-void retire_hidden_folder(const Placing& p) {
-  const fs::path& out = p.folders.out;
-  const std::string hidden = p.layout.names().hidden, removed = p.layout.names().removed;
-  const fs::path folder = p.where(p.layout.hidden());
-  std::error_code ec;
-  if (!fs::is_directory(platform::symlink_status(folder, ec))) return;
-  const auto src = safe_managed_path(out, hidden);
-  const auto dst = safe_managed_path(out, platform::utf8(platform::from_utf8(removed) / platform::from_utf8(hidden)));
-  if (!src || !dst) return;
-  if (p.mode() == RunMode::dry_run)
-    return log(t("   🗑 非表示の写真は保存しない設定のため " + hidden + " を " + removed + " に移す予定です",
-                 "   🗑 hidden photos are left out: " + hidden + " would move into " + removed));
-  _move_merge(*src, *dst);
-  log(t("   🗑 非表示の写真は保存しない設定のため " + hidden + " を " + removed + " に移しました（削除はしていません）",
-        "   🗑 hidden photos are left out: " + hidden + " moved into " + removed + " (nothing deleted)"));
 }
 
 std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_view>& wanted) {

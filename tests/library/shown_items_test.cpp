@@ -136,6 +136,29 @@ TEST(ShownItems, TwoBurstsOfOneSecondKeepApartAndABurstWithoutATimeIsNamedByItsI
   EXPECT_EQ(names, (std::vector<std::string>{"Burst 20240517_101500", "Burst 20240517_101500 (2)", "Burst CCCC3333"}));
 }
 
+// A hidden photo stays hidden in a shared album too; a favourite in the trash is in no folder.
+TEST(ShownItems, AHiddenSharedCopyIsOnlyHiddenAndATrashedFavouriteIsNowhere) {
+  std::string sql;
+  const char* rows_sql[] = {
+      "(1, 'PhotoData/PhotoCloudSharingData/1000/A/100CLOUD', 'a.JPG', 0, 1, 0)",
+      "(2, 'PhotoData/PhotoCloudSharingData/1000/A/100CLOUD', 'b.JPG', 0, 0, 0)",
+      "(3, 'DCIM/100APPLE', 'c.JPG', 1, 0, 1)",
+  };
+  for (const char* r : rows_sql)
+    sql += std::string("INSERT INTO ZASSET (Z_PK, ZDIRECTORY, ZFILENAME, ZTRASHEDSTATE, ZHIDDEN, ZFAVORITE) VALUES ") + r + ";";
+  test::LibraryFile lib(sql + test::album_sql(10, "Shared", 1505, std::nullopt, "S") + test::member_sql(10, 1) +
+                            test::member_sql(10, 2),
+                        schema_with(FLAG_COLUMNS));
+  const AlbumIndex index = parse_albums(lib.path());
+  ASSERT_EQ(index.shared_albums.size(), 1u);
+  EXPECT_EQ(index.shared_albums.begin()->second,
+            std::vector<std::string>{"PhotoData/PhotoCloudSharingData/1000/A/100CLOUD/b.JPG"});
+  const ShownItems shown = shown_items(index);
+  EXPECT_EQ(texts(shown.hidden), std::vector<std::string>{"PhotoData/PhotoCloudSharingData/1000/A/100CLOUD/a.JPG"});
+  EXPECT_TRUE(shown.favorites.empty());
+  EXPECT_TRUE(shown.library.empty());  // shared copies are not the library's
+}
+
 // A new phone: the app's own albums, no photo and no row in the join table.
 TEST(ShownItems, ANewPhonesLibraryReviewsAsEmpty) {
   test::LibraryFile lib(test::album_sql(1, std::nullopt, 3999) + test::album_sql(2, "Recents", 1600) +
