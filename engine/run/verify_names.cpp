@@ -14,7 +14,6 @@
 #include "engine/platform/links.h"
 #include "engine/platform/paths.h"
 #include "engine/run/backup_layout.h"
-#include "engine/run/media_selection.h"
 
 namespace ae {
 namespace fs = std::filesystem;

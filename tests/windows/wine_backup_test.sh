@@ -20,6 +20,11 @@ shape_of "$work/linux_out" >"$work/linux.shape"
 shape_of "$work/win_out" >"$work/win.shape"
 diff -u "$work/linux.shape" "$work/win.shape" || fail "the Windows backup differs from the Linux one"
 grep -q "^linked: " "$work/win.shape" || fail "no photo sits in two albums: the comparison of link groups saw nothing"
+# The sample has hidden photos, favourites and a burst: the comparison covers their folders too.
+for folder in _Hidden _Favorites; do
+  [ -n "$(ls -A "$work/win_out/$folder" 2>/dev/null)" ] || fail "the Windows backup has no $folder with photos in it"
+done
+ls -d "$work/win_out/_Unsorted"/*/*/"Burst "* >/dev/null 2>&1 || fail "the Windows backup has no burst folder"
 for text in "$work/win_out"/*.txt "$work/win_out/_album_state.json"; do
   [ -f "$text" ] || continue
   [ "$(tr -cd '\n' <"$text" | wc -c)" -eq "$(grep -c $'\r$' "$text")" ] || fail "not every line of $text ends with CR LF"
