@@ -8,15 +8,22 @@
 #
 # --windows renders the Windows build (build-win, made by scripts/windows.sh) under Wine instead,
 # every state at 100 % and again at 150 % (Wine's DPI setting), in a Wine prefix of its own that
-# has Debian's Japanese and emoji fonts installed the way Windows installs fonts.
+# has Debian's Japanese and emoji fonts installed the way Windows installs fonts. With --bare as
+# well, the prefix is left as a user's is: no font installed into it, no font replaced, no option
+# given to the program, so that it draws with the fonts Wine finds on the system as they are.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows=false
+bare=false
 if [ "${1:-}" = "--windows" ]; then
   windows=true
   shift
+  if [ "${1:-}" = "--bare" ]; then
+    bare=true
+    shift
+  fi
 fi
-[ $# -eq 1 ] || { echo "usage: $0 [--windows] OUTDIR" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [--windows [--bare]] OUTDIR" >&2; exit 2; }
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 
 "$root/scripts/setup.sh"
@@ -163,17 +170,21 @@ shoot_windows() {
   shift 2
   start_screen "$size"
   start_wine
-  register_fonts
   reg_add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
-  # The window asks for Windows' own UI fonts, which Wine lacks: stand-ins with the same coverage,
-  # so that every character resolves in the family list as on Windows. Without them a marker
-  # such as ▸ or ✅ next to kanji came out as a box, next to kana as a glyph.
-  local family
-  for family in "Segoe UI" "Yu Gothic UI" "Meiryo UI"; do
-    reg_add 'HKCU\Software\Wine\Fonts\Replacements' /v "$family" /t REG_SZ /d "Noto Sans CJK JP"
-  done
-  reg_add 'HKCU\Software\Wine\Fonts\Replacements' /v "Segoe UI Symbol" /t REG_SZ /d "Symbola"
-  "$wine" "$shots_exe" -platform windows:fontengine=freetype "Z:$out" "$@"
+  local options=()
+  if ! $bare; then
+    register_fonts
+    # The window asks for Windows' own UI fonts, which Wine lacks: stand-ins with the same coverage,
+    # so that every character resolves in the family list as on Windows. Without them a marker
+    # such as ✅ next to kanji came out as a box, next to kana as a glyph.
+    local family
+    for family in "Segoe UI" "Yu Gothic UI" "Meiryo UI"; do
+      reg_add 'HKCU\Software\Wine\Fonts\Replacements' /v "$family" /t REG_SZ /d "Noto Sans CJK JP"
+    done
+    reg_add 'HKCU\Software\Wine\Fonts\Replacements' /v "Segoe UI Symbol" /t REG_SZ /d "Symbola"
+    options=(-platform windows:fontengine=freetype)
+  fi
+  "$wine" "$shots_exe" "${options[@]}" "Z:$out" "$@"
   stop_wine
   stop_screen
 }
@@ -181,7 +192,7 @@ shoot_windows() {
 start_screen 1366x768x24
 start_wine
 wineboot -u >/dev/null 2>&1 </dev/null
-copy_fonts
+$bare || copy_fonts
 stop_wine
 stop_screen
 
