@@ -205,6 +205,12 @@ void apply_theme(QApplication& app) {
   QFont font;
   font.setFamilies(ui_font_families());
   font.setPixelSize(15);
+#ifdef _WIN32
+  // Outline fonts only, for every character: Qt's Windows font engine cannot measure a font that has
+  // bitmaps only, such as Debian's emoji font, which Wine offers from the system. A log line with
+  // a marker from it came out blank, taller than the log and millions of pixels wide.
+  font.setStyleStrategy(QFont::ForceOutline);
+#endif
   app.setFont(font);
   app.setStyleSheet(style_sheet());
 }

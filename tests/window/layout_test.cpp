@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -82,6 +83,10 @@ class LayoutTest : public QObject, AppFixture {
       const int needed = QFontMetrics(b->font()).horizontalAdvance(b->text()) + 2 * 12;  // the style's padding
       if (needed > b->width()) faults << QStringLiteral("%1 is %2 wide for a text that needs %3").arg(describe(b)).arg(b->width()).arg(needed);
     }
+    // The log wraps its lines: whatever its markers are drawn with, none is wider than the log.
+    auto* log_box = child<QPlainTextEdit>("text");
+    if (log_box->isVisibleTo(app_.get()) && log_box->horizontalScrollBar()->maximum() > 0)
+      faults << QStringLiteral("the log's lines are %1 wider than the log").arg(log_box->horizontalScrollBar()->maximum());
     for (const QString& fault : faults) faults_ << state + ": " + fault;
   }
 
