@@ -224,9 +224,9 @@ void App::_on_progress(const ProgressItem& item) {
   last_progress_ = item;
   if (shows_busy_bar(item)) {
     if (progress->maximum() != 0) progress->setRange(0, 0);
-    p_count->clear();
+    p_count->setText(qtext(busy_count_text(item, st_.lang)));
     p_time->clear();
-    p_file->clear();
+    p_file->setText(item.done == 0 ? QString() : qtext(item.name));
     return;
   }
   if (progress->maximum() == 0) progress->setRange(0, BAR_STEPS);

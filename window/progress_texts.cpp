@@ -33,6 +33,11 @@ double progress_fraction(const ProgressItem& item) {
   return std::clamp(fraction, 0.0, 1.0);
 }
 
+std::string busy_count_text(const ProgressItem& item, std::string_view lang) {
+  if (item.done == 0) return {};
+  return count(item.done) + " " + std::string(text_in("items", lang));
+}
+
 std::string count_text(const ProgressItem& item, std::string_view lang) {
   const std::string pct = fixed_text(progress_fraction(item) * 100.0, "%.0f") + "%";
   const std::string gap = "    ";

@@ -16,8 +16,11 @@ struct ProgressItem {
   std::string name;
 };
 
-// The listing and any item without a total show the moving bar and no counts.
+// The listing and any item without a total show the moving bar, with the count so far alone.
 bool shows_busy_bar(const ProgressItem& item);
+
+// "1,234 items" for such an item: how far a loop without a known end has got; empty at 0.
+std::string busy_count_text(const ProgressItem& item, std::string_view lang);
 
 // The share done, by bytes when the item has a byte total, else by items; within 0 and 1.
 double progress_fraction(const ProgressItem& item);

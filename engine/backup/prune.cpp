@@ -13,6 +13,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/frame/progress_pace.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/path_forms.h"
@@ -22,6 +23,8 @@ namespace ae {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::size_t PRUNE_COUNTER_EVERY = 5000;
 
 // The comparison keys of every current album's folder and of every folder above one, up to the
 // output root: a gone album's folder with one of these keys is, or holds, a current album.
@@ -72,6 +75,7 @@ class Pruner {
     std::optional<fs::path> removal;
     for (const fs::path& f : folder_entries(*folder)) {
       _check_cancel();
+      if (pace_.due(++looked_)) counter("");
       if (!unwanted(f)) continue;
       if (!removal) {
         removal = safe_managed_path(out_, removed_path(*rel));
@@ -93,7 +97,8 @@ class Pruner {
     }
   }
 
-  void log_summary() const {
+  void log_summary() {
+    if (counted_) counter("\n");
     if (moved_ == 0) return;
     const std::string n = std::to_string(moved_);
     if (mode_ == RunMode::dry_run)
@@ -104,6 +109,14 @@ class Pruner {
   }
 
  private:
+  // The running count of the entries looked at, with "organize" progress of no known total.
+  void counter(const char* end) {
+    const std::string n = std::to_string(looked_);
+    log(t("\r   退避するものを確認 " + n + " 個", "\r   checking for removed items: " + n), end);
+    _progress("organize", looked_, 0);
+    counted_ = true;
+  }
+
   std::optional<std::string> relative_text(const fs::path& p) const {
     const auto rel = platform::relative_form(p, out_);
     if (!rel) return std::nullopt;
@@ -127,6 +140,9 @@ class Pruner {
   const FailedPlacements& failed_;
   RunMode mode_;
   std::size_t moved_ = 0;
+  std::size_t looked_ = 0;
+  ProgressPace pace_{PRUNE_COUNTER_EVERY};
+  bool counted_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/frame/progress_pace.h"
 #include "engine/library/asset_trees.h"
 #include "engine/platform/file_system.h"
 
@@ -47,13 +48,19 @@ struct Walk {
   ScanStats& stats;
   std::vector<RemoteFile>& out;
   bool counter = false;  // whether the running count is logged
+  ProgressPace pace{LISTING_COUNTER_EVERY};
+  bool counted = false;  // whether a running count stands on the current line
 
   void add(std::string path, std::uint64_t size) {
     out.push_back({std::move(path), size});
-    if (counter && ++stats.listed % LISTING_COUNTER_EVERY == 0) {
-      const std::string n = std::to_string(stats.listed);
-      log(t("\r   一覧を取得中… " + n + " ファイル", "\r   listing… " + n + " files"), "");
-    }
+    if (counter && pace.due(++stats.listed)) report(out.back().path);
+  }
+
+  void report(const std::string& where) {
+    const std::string n = std::to_string(stats.listed), f = std::to_string(stats.folders);
+    log(t("\r   一覧を取得中… " + n + " ファイル・フォルダ " + f + " 個", "\r   listing… " + n + " files, " + f + " folders"), "");
+    _progress("scan", stats.listed, 0, 0, 0, where);
+    counted = true;
   }
 
   void folder(const std::string& path, bool recursive);
@@ -72,6 +79,8 @@ struct Walk {
 
 void Walk::folder(const std::string& path, bool recursive) {
   _check_cancel();
+  ++stats.folders;
+  if (counter && pace.due()) report(path);
   for (const std::string& name : afc.listdir(path)) {
     if (unusable_name(name)) continue;
     std::string entry = path + "/" + name;
@@ -115,7 +124,7 @@ std::vector<RemoteFile> list_phone_files(AfcClient& afc, const std::vector<std::
   Walk walk{afc, guard ? &*guard : nullptr, stats, files, true};
   walk.folder(std::string(DCIM_TREE), true);
   for (const std::string& folder : outside_dcim) walk.folder_if_present(folder, false);
-  if (stats.listed >= LISTING_COUNTER_EVERY) log();  // ends the running count
+  if (walk.counted) log();  // ends the running count
   if (stats.skipped > 0) {
     const std::string n = std::to_string(stats.skipped);
     log(t("   （取得済みの " + n + " ファイルは問い合わせを省略しました）",

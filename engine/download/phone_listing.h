@@ -18,6 +18,7 @@ namespace ae {
 struct ScanStats {
   std::uint64_t skipped = 0;  // files taken from the cache without asking the phone
   std::uint64_t listed = 0;   // files listed so far, for the running counter
+  std::uint64_t folders = 0;  // folders walked so far
 };
 
 // The listing of the phone folder `path` and everything below it, depth first, each folder's
@@ -27,8 +28,9 @@ std::vector<RemoteFile> scan_remote(AfcClient& afc, const std::string& path,
                                     ScanStats* stats = nullptr);
 
 // The listing of "DCIM", then the files (not the subfolders) of each folder of `outside_dcim` in
-// its order, with the log lines, a running count every LISTING_COUNTER_EVERY files and the
-// "counts" event of the total size. A folder that is not on the phone gives nothing.
+// its order, with the log lines, a running count of the files and folders so far (with "scan"
+// progress) every LISTING_COUNTER_EVERY files and every two seconds, and the "counts" event of the
+// total size. A folder that is not on the phone gives nothing.
 std::vector<RemoteFile> list_phone_files(AfcClient& afc, const std::vector<std::string>& outside_dcim = {},
                                          const std::optional<std::filesystem::path>& cache = std::nullopt);
 

@@ -11,6 +11,7 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
+#include "engine/run/placement_counter.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -21,13 +22,16 @@ std::unordered_set<std::string_view> place_hidden(Placing& p, PlacementTargets& 
   const bool existed = fs::exists(platform::symlink_status(folder, ec));
   log_flat(p, p.shown.hidden.size(), p.layout.names().hidden, {"非表示", "Hidden"});
   std::unordered_set<std::string_view> kept;
+  PlacementCounter counter({"非表示", "hidden"}, p.shown.hidden.size());
   for (const std::string_view item : p.shown.hidden) {
     _check_cancel();
     if (p.place(item, folder))
       kept.insert(item);
     else
       p.missing.insert(item);
+    counter.step(item);
   }
+  counter.finish();
   if (p.shown.hidden.empty()) return kept;
   targets.hidden_dir = folder;
   if (!existed && p.mode() == RunMode::backup) _hide_folder_only(folder);

@@ -25,57 +25,57 @@
 #include "engine/run/backup_layout.h"
 #include "engine/run/hidden_placement.h"
 #include "engine/run/media_selection.h"
+#include "engine/run/placement_counter.h"
 #include "engine/run/placing.h"
 
 namespace ae {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr std::size_t PROGRESS_EVERY = 200;
-constexpr std::size_t COUNTER_EVERY = 2000;
-
-void album_counter(std::size_t n, std::size_t total, const char* end) {
-  const std::string count = std::to_string(n) + "/" + std::to_string(total);
-  log(t("\r   アルバム振り分け " + count, "\r   albums " + count), end);
-}
-
 void place_albums(Placing& p) {
-  std::size_t total = 0, n = 0;
+  std::size_t total = 0;
   for (const auto& [path, members] : p.index.albums) total += members.size();
+  PlacementCounter counter({"アルバム振り分け", "albums"}, total, true);
   for (const auto& [path, members] : p.index.albums) {
     const fs::path folder = p.folders.out / platform::from_utf8(path);
     for (const std::string& item : members) {
       _check_cancel();
       p.place_member(item, folder);
-      ++n;
-      if (n % PROGRESS_EVERY == 0 || n == total)
-        _progress("organize", n, total, 0, 0, platform::utf8(platform::from_utf8(item).filename()));
-      if (n % COUNTER_EVERY == 0) album_counter(n, total, "");
+      counter.step(item);
     }
   }
-  album_counter(n, total, "\n");
+  counter.finish();
 }
 
 // The shared albums, each into its folder below the shared-albums folder.
 void place_shared_albums(Placing& p) {
   const fs::path root = p.folders.out / platform::from_utf8(sp("shared"));
+  std::size_t total = 0;
+  for (const auto& [name, members] : p.index.shared_albums) total += members.size();
+  PlacementCounter counter({"共有アルバム", "shared albums"}, total);
   for (const auto& [name, members] : p.index.shared_albums) {
     const fs::path folder = root / platform::from_utf8(name);
     for (const std::string& item : members) {
       _check_cancel();
       p.place_member(item, folder);
+      counter.step(item);
     }
   }
+  counter.finish();
 }
 
 // The unsorted items by date, then the frames that each burst sets aside, in a folder of its own.
 std::set<fs::path> place_unsorted(Placing& p) {
   std::set<fs::path> dirs;
+  std::size_t total = p.shown.unsorted.size();
+  for (const BurstGroup& burst : p.shown.bursts) total += burst.frames.size();
+  PlacementCounter counter({"未分類", "unsorted"}, total);
   for (const std::string_view item : p.shown.unsorted) {
     _check_cancel();
     const fs::path folder = p.layout.unsorted(p.capture_time(item));
     dirs.insert(folder);
     p.place_member(item, folder);
+    counter.step(item);
   }
   for (const BurstGroup& burst : p.shown.bursts) {
     const fs::path folder = p.layout.burst(burst);
@@ -83,17 +83,22 @@ std::set<fs::path> place_unsorted(Placing& p) {
       _check_cancel();
       dirs.insert(folder);
       p.place_member(frame, folder);
+      counter.step(frame);
     }
   }
+  counter.finish();
   return dirs;
 }
 
 void place_favorites(Placing& p, PlacementTargets& targets) {
   log_flat(p, p.shown.favorites.size(), p.layout.names().favorites, {"お気に入り", "Favorites"});
+  PlacementCounter counter({"お気に入り", "favorites"}, p.shown.favorites.size());
   for (const std::string_view item : p.shown.favorites) {
     _check_cancel();
     p.place_member(item, p.layout.favorites());
+    counter.step(item);
   }
+  counter.finish();
   if (!p.shown.favorites.empty()) targets.favorites_dir = p.layout.favorites();
 }
 
@@ -102,8 +107,10 @@ std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_v
   if (wanted.empty()) return dirs;
   const std::string root_name = p.layout.names().media;
   std::size_t organized = 0;
+  PlacementCounter counter({"種類別", "media types"}, p.index.all_files.size());
   for (const std::string& item : p.index.all_files) {
     _check_cancel();
+    counter.step(item);
     const auto types = p.index.media.find(item);
     if (types == p.index.media.end() || !p.shown.library.contains(item)) continue;
     bool any = false;
@@ -116,6 +123,7 @@ std::set<fs::path> place_media_types(Placing& p, const std::vector<std::string_v
     }
     if (any) ++organized;
   }
+  counter.finish();
   std::string names;
   for (const std::string_view type : wanted) names += (names.empty() ? "" : ", ") + media_name(type);
   const std::string n = std::to_string(organized);

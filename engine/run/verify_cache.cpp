@@ -10,6 +10,7 @@
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/frame/progress_pace.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 
@@ -19,10 +20,11 @@ namespace {
 
 constexpr std::size_t COUNTER_EVERY = 100;
 
+// A cached file to read, its path made again when it is read: a library's worth of paths would
+// cost more than the record itself.
 struct ToRead {
   const std::string* asset;
   const FileDigest* recorded;
-  fs::path file;
   std::uint64_t size;
 };
 
@@ -42,10 +44,10 @@ std::optional<Finding> not_a_file(const std::string& asset, const fs::path& file
   return std::nullopt;
 }
 
-std::optional<Finding> compare(const ToRead& f) {
+std::optional<Finding> compare(const fs::path& cache, const ToRead& f) {
   FileDigest now;
   try {
-    now = hash_file(f.file);
+    now = hash_file(cache / platform::from_utf8(*f.asset));
   } catch (const std::system_error& e) {
     return Finding{FindingKind::changed, *f.asset, t("読めません: ", "cannot be read: ") + e.what()};
   }
@@ -77,7 +79,7 @@ std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Fi
       findings.push_back(std::move(*wrong));
       continue;
     }
-    reads.push_back({&asset, &recorded, file, size});
+    reads.push_back({&asset, &recorded, size});
     total += size;
   }
   for (const CachedFile& f : cached_files(cache)) {
@@ -88,12 +90,13 @@ std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Fi
   }
 
   std::uint64_t done = 0;
+  ProgressPace pace(COUNTER_EVERY);
   for (std::size_t i = 0; i < reads.size(); ++i) {
     _check_cancel();
-    if (auto wrong = compare(reads[i])) findings.push_back(std::move(*wrong));
+    if (auto wrong = compare(cache, reads[i])) findings.push_back(std::move(*wrong));
     done += reads[i].size;
     _progress("verify", i + 1, reads.size(), done, total, asset_name(*reads[i].asset));
-    if ((i + 1) % COUNTER_EVERY == 0 || i + 1 == reads.size()) counter(i + 1, reads.size(), done, total);
+    if (pace.due(i + 1) || i + 1 == reads.size()) counter(i + 1, reads.size(), done, total);
   }
   return reads.size();
 }

@@ -8,7 +8,9 @@
 #include "engine/backup/find_placed_name.h"
 #include "engine/backup/path_guards.h"
 #include "engine/backup/placed_name.h"
+#include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/frame/progress_pace.h"
 #include "engine/library/parse_albums.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/links.h"
@@ -18,6 +20,8 @@
 namespace ae {
 namespace fs = std::filesystem;
 namespace {
+
+constexpr std::size_t COUNTER_EVERY = 5000;
 
 std::optional<double> capture_time(const AlbumIndex& index, std::string_view asset) {
   const auto it = index.dates.find(asset);
@@ -94,6 +98,11 @@ class NameCheck {
 
   std::size_t checked() const { return checked_; }
 
+  // Closes the running count, when one was shown.
+  void finish() {
+    if (counted_) counter("\n");
+  }
+
  private:
   std::optional<fs::path> cached(std::string_view asset) {
     auto src = cache_.path(asset);
@@ -104,8 +113,13 @@ class NameCheck {
 
   // The placed name or, when another file holds it, the first collision name that is free or
   // this file: the search that placing makes.
+  void counter(const char* end) {
+    log(t("\r   名前の確認 " + std::to_string(checked_), "\r   names checked " + std::to_string(checked_)), end);
+    counted_ = true;
+  }
+
   void name(const fs::path& src, const fs::path& folder, const std::string& placed, std::string_view tag) {
-    ++checked_;
+    if (pace_.due(++checked_)) counter("");
     std::error_code ec;
     const auto id = platform::file_id(src, ec);
     const std::string shown = platform::utf8((folder / platform::from_utf8(placed)).lexically_relative(out_));
@@ -126,6 +140,8 @@ class NameCheck {
   const AlbumIndex& index_;
   Findings& findings_;
   std::size_t checked_ = 0;
+  ProgressPace pace_{COUNTER_EVERY};
+  bool counted_ = false;
 };
 
 }  // namespace
@@ -135,6 +151,7 @@ std::size_t verify_names(const BackupFolders& folders, const LastBackup& backup,
   const AlbumIndex index = parse_albums(database);
   NameCheck check(folders, backup, index, findings);
   for_each_target(folders.out, backup, index, [&](const fs::path& folder, std::string_view asset) { check.asset(folder, asset); });
+  check.finish();
   return check.checked();
 }
 

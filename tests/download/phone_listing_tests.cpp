@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "engine/device/device_services.h"
 #include "engine/download/phone_listing.h"
 #include "engine/frame/cancel.h"
+#include "engine/frame/channels.h"
 #include "engine/frame/errors.h"
+#include "engine/frame/progress_pace.h"
 #include "tests/download/phone_fixture.h"
+#include "tests/support/fake_clock.h"
 
 namespace ae {
 namespace {
@@ -118,12 +125,43 @@ TEST_F(PhoneListing, ALongListingCountsAsItGoes) {
   for (int i = 0; i < 2100; ++i) files["PhotoData/CPLAssets/group1/" + std::to_string(10000 + i) + ".JPG"] = "";
   start(files);
   for (const auto& [path, bytes] : files) write_file(cache_ / path, bytes);
+  test::FakeClock still;  // the counts alone decide; no two seconds pass
   EXPECT_EQ(list_phone_files(afc(), {"PhotoData/CPLAssets/group1"}, cache_).size(), 2100u);
   EXPECT_EQ(logged_since_start(),
             "   Listing photos on the iPhone… (this can take a few minutes)\n"
-            "\r   listing… 1000 files\r   listing… 2000 files\n"
+            "\r   listing… 1000 files, 2 folders\r   listing… 2000 files, 2 folders\n"
             "   (skipped device queries for 2100 already-downloaded files)\n"
             "   2100 photos/videos on device, 0.0 GB total\n");
+}
+
+// A phone that answers slowly (a clock that moves on by 0.3 s at every reading): the count of
+// files and folders so far comes at least every two seconds, with "scan" progress that carries
+// it, and the window shows it.
+TEST_F(PhoneListing, ASlowListingCountsAtLeastEveryTwoSeconds) {
+  test::EnglishTexts english;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 60; ++i) files["DCIM/" + std::to_string(100 + i / 20) + "APPLE/IMG_" + std::to_string(1000 + i) + ".JPG"] = "x";
+  start(files);
+  test::FakeClock slow;
+  std::vector<double> counted;
+  std::vector<std::uint64_t> scanned;
+  set_logger([&](const std::string& text, const std::string&) {
+    if (text.starts_with("\r   listing… ")) counted.push_back(slow.time());
+  });
+  set_progress_handler([&](const std::string& phase, std::uint64_t done, std::uint64_t total, std::uint64_t,
+                           std::uint64_t, const std::string&) {
+    if (phase == "scan" && done > 0) {
+      EXPECT_EQ(total, 0u);
+      scanned.push_back(done);
+    }
+  });
+  slow.tick = 0.3;
+  EXPECT_EQ(list_phone_files(afc()).size(), 60u);
+  slow.tick = 0;
+  ASSERT_GE(counted.size(), 5u);
+  for (std::size_t i = 1; i < counted.size(); ++i) EXPECT_LE(counted[i] - counted[i - 1], PROGRESS_SECONDS + 0.6) << i;
+  EXPECT_EQ(scanned.size(), counted.size());
+  EXPECT_TRUE(std::ranges::is_sorted(scanned));
 }
 
 // A photo deleted while the listing runs: the phone listed it, then no longer finds it (a file)

@@ -2,11 +2,16 @@
 // items and media types, and the summary lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
+#include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/frame/progress_pace.h"
 #include "engine/run/organize_phase.h"
 #include "tests/support/capture.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -46,19 +51,23 @@ TEST(OrganizePhase, CountersProgressTreesAndSummary) {
   RunOptions options;
   options.lang = "en";
   set_language("en");
+  test::FakeClock still;  // the counts alone decide; no two seconds pass
   test::ChannelCapture capture;
   organize_phase(options, lib.folders, lib.review, 0);
 
-  std::vector<std::uint64_t> done;
+  // Every 200 items and at each loop's end: the albums' 4000 placements, the two unsorted items,
+  // the 402 items looked at for media types.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> done;
   for (const auto& p : capture.progress()) {
     EXPECT_EQ(p.phase, "organize");
-    EXPECT_EQ(p.total, 4000u);
-    done.push_back(p.done);
+    done.emplace_back(p.done, p.total);
   }
-  std::vector<std::uint64_t> every_200;
-  for (std::uint64_t n = 200; n <= 4000; n += 200) every_200.push_back(n);
-  EXPECT_EQ(done, every_200);
-  EXPECT_EQ(capture.progress().back().name, "IMG_0399.JPG");
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> expected_done;
+  for (std::uint64_t n = 200; n <= 4000; n += 200) expected_done.emplace_back(n, 4000);
+  for (const auto& d : {std::pair<std::uint64_t, std::uint64_t>{2, 2}, {200, 402}, {400, 402}, {402, 402}})
+    expected_done.push_back(d);
+  EXPECT_EQ(done, expected_done);
+  EXPECT_EQ(capture.progress()[19].name, "IMG_0399.JPG");
 
   const fs::path& out = lib.folders.out;
   const std::string expected = "[4/4] Organizing into album folders → " + out.string() +
@@ -124,6 +133,57 @@ TEST(OrganizePhase, SummaryCountsItemsAndAdvisesOnlyWhereItHelps) {
     organize_phase(options, lib.folders, lib.review, 0);
     EXPECT_TRUE(capture.text().ends_with("\n✅ Done  → " + lib.folders.out.string() + "\n" + c.summary))
         << capture.text();
+  }
+  set_language("ja");
+}
+
+// However slowly the items go (a clock that moves on by 0.4 s at every reading stands for a busy
+// drive), each placement loop and the prune report at least every two seconds, on the counter
+// line and in the progress.
+TEST(OrganizePhase, EveryLoopReportsAtLeastEveryTwoSeconds) {
+  Library lib;
+  for (int i = 402; i < 700; ++i) {
+    lib.review.index.all_files.insert(asset(i));
+    test::write_file(lib.folders.cache / asset(i), "photo " + std::to_string(i));
+  }
+  lib.review.shown = shown_items(lib.review.index);
+  RunOptions options;
+  options.lang = "en";
+  options.prune = true;
+  set_language("en");
+  test::FakeClock slow;
+  test::ChannelCapture capture;
+  // Each report with the time it came at, by the loop it comes from: the counter line's label, the
+  // progress's total.
+  std::map<std::string, std::vector<double>> counters;
+  std::map<std::uint64_t, std::vector<double>> progress;
+  set_logger([&](const std::string& text, const std::string&) {
+    if (text.starts_with("\r   ")) counters[text.substr(4, text.find_first_of("0123456789") - 4)].push_back(slow.time());
+  });
+  set_progress_handler([&](const std::string& phase, std::uint64_t, std::uint64_t total, std::uint64_t, std::uint64_t,
+                           const std::string&) {
+    if (phase == "organize") progress[total].push_back(slow.time());
+  });
+  slow.tick = 0.4;
+  organize_phase(options, lib.folders, lib.review, 0);
+  slow.tick = 0;
+
+  const auto longest_silence = [](const std::vector<double>& times) {
+    double longest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) longest = std::max(longest, times[i] - times[i - 1]);
+    return longest;
+  };
+  const std::vector<std::string> loops = {"albums ", "unsorted ", "media types ", "checking for removed items: "};
+  for (const std::string& loop : loops) {
+    SCOPED_TRACE(loop);
+    ASSERT_GE(counters[loop].size(), 20u);
+    EXPECT_LE(longest_silence(counters[loop]), PROGRESS_SECONDS + 0.8);
+  }
+  // Albums (4000 placements), unsorted (300), media types (700 items), the prune (no total).
+  for (const std::uint64_t total : {4000u, 300u, 700u, 0u}) {
+    SCOPED_TRACE(total);
+    ASSERT_GE(progress[total].size(), 20u);
+    EXPECT_LE(longest_silence(progress[total]), PROGRESS_SECONDS + 0.8);
   }
   set_language("ja");
 }

@@ -12,10 +12,18 @@ class FakeClock final : public Clock {
  public:
   FakeClock();
   ~FakeClock() override;
-  double now() override { return now_; }
+  double now() override {
+    const double t = now_;
+    now_ += tick;
+    return t;
+  }
   void sleep(double seconds) override;
   double slept() const { return slept_; }
+  // The time, without a reading.
+  double time() const { return now_; }
   std::function<void(double now)> on_sleep;
+  // Seconds that every reading moves the time on by: work that goes slowly (0 by default).
+  double tick = 0;
 
  private:
   double now_ = 1000.0;

@@ -321,9 +321,14 @@ class JobsTest : public QObject, AppFixture {
 
     app_->set_job_function([](int, const RunOptions&, MessageQueue&) { until_stopped(); });
     app_->_start(2);
-    app_->_on_progress({"scan", 5, 10, 0, 0, "x"});
+    app_->_on_progress({"scan", 0, 0, 0, 0, ""});
     QCOMPARE(child<QProgressBar>("progress")->maximum(), 0);
     QVERIFY(child<QLabel>("p_count")->text().isEmpty());
+    // The listing's count so far, with the folder it is in, under the moving bar.
+    app_->_on_progress({"scan", 1234, 0, 0, 0, "DCIM/105APPLE"});
+    QCOMPARE(child<QProgressBar>("progress")->maximum(), 0);
+    QCOMPARE(child<QLabel>("p_count")->text(), QString("1,234 items"));
+    QCOMPARE(child<QLabel>("p_file")->text(), QString("DCIM/105APPLE"));
     app_->_on_progress({"db", 0, 1, 1610612736, 3221225472, "Photos.sqlite"});
     QCOMPARE(child<QLabel>("p_phase")->text(), QString("Fetching album info"));
     QCOMPARE(child<QLabel>("p_count")->text(), QString("1.50 / 3.00 GB    50%"));

@@ -39,6 +39,9 @@ TEST(ProgressTexts, BusyBarForTheListingAndForNoTotal) {
   EXPECT_TRUE(shows_busy_bar({"scan", 5, 10, 0, 0, ""}));
   EXPECT_TRUE(shows_busy_bar({"download", 0, 0, 0, 0, ""}));
   EXPECT_FALSE(shows_busy_bar({"download", 0, 10, 0, 0, ""}));
+  EXPECT_EQ(busy_count_text({"scan", 0, 0, 0, 0, ""}, "en"), "");
+  EXPECT_EQ(busy_count_text({"scan", 12345, 0, 0, 0, "DCIM/100APPLE"}, "en"), "12,345 items");
+  EXPECT_EQ(busy_count_text({"organize", 7, 0, 0, 0, ""}, "ja"), "7 項目");
 }
 
 TEST(ProgressTexts, ShortTimes) {
