@@ -12,6 +12,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/frame/progress_pace.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/links.h"
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int LAST_NUMBER = 9999;
+constexpr std::size_t MERGE_COUNTER_EVERY = 2000;
 
 // "{stem}_{i}{ext}", the extension split off as in the placed names.
 fs::path numbered_name(const fs::path& dst, int i) {
@@ -95,7 +97,33 @@ fs::path move_without_loss(const fs::path& src, const fs::path& dst) {
                            platform::utf8(dst));
 }
 
-void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
+namespace {
+
+// The files that one merge moved one by one, shown as a running count every so many files and
+// every two seconds: a large album folder merged into another takes a while.
+class MergeCount {
+ public:
+  void moved_one() {
+    if (pace_.due(++moved_)) show("");
+  }
+  void finish() {
+    if (counted_) show("\n");
+  }
+
+ private:
+  void show(const char* end) {
+    const std::string n = std::to_string(moved_);
+    log(t("\r   フォルダを統合中… " + n + " 個", "\r   merging folders… " + n + " files"), end);
+    _progress("organize", moved_, 0);
+    counted_ = true;
+  }
+
+  std::size_t moved_ = 0;
+  ProgressPace pace_{MERGE_COUNTER_EVERY};
+  bool counted_ = false;
+};
+
+void merge(const fs::path& src_dir, const fs::path& dst_dir, MergeCount& count) {
   if (is_linkish(src_dir)) return log_skipped_link(src_dir);
   if (is_linkish(dst_dir)) return log_skipped_link_destination(dst_dir);
   if (inside_itself(src_dir, dst_dir)) {
@@ -107,7 +135,7 @@ void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
   if (!name_taken(dst_dir)) {
     if (dst_dir.has_parent_path()) platform::create_directories(dst_dir.parent_path());
     if (move_to_free_name(src_dir, dst_dir)) return;
-    return _move_merge(src_dir, dst_dir);  // a name appeared meanwhile: merge into it
+    return merge(src_dir, dst_dir, count);  // a name appeared meanwhile: merge into it
   }
   for (const fs::path& s : folder_entries(src_dir)) {
     const fs::path d = dst_dir / s.filename();
@@ -116,12 +144,22 @@ void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
     else if (is_linkish(s))
       log_skipped_link(s);
     else if (fs::is_directory(platform::symlink_status(s)))
-      _move_merge(s, d);
-    else
+      merge(s, d, count);
+    else {
       move_without_loss(s, d);
+      count.moved_one();
+    }
   }
   std::error_code ignored;
   platform::remove(src_dir, ignored);  // only an empty folder goes; links left behind keep it
+}
+
+}  // namespace
+
+void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
+  MergeCount count;
+  merge(src_dir, dst_dir, count);
+  count.finish();
 }
 
 }  // namespace ae

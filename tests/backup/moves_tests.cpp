@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "engine/backup/moves.h"
+#include "engine/frame/channels.h"
 #include "engine/frame/language.h"
+#include "engine/frame/progress_pace.h"
 #include "engine/platform/rename_no_replace.h"
 #include "tests/backup/file_tree.h"
 #include "tests/support/capture.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/links_here.h"
 #include "tests/support/temp_dir.h"
 
@@ -175,6 +178,32 @@ TEST_F(Moves, MoveWithoutLossFailsWhenEveryNumberedNameIsTaken) {
     EXPECT_EQ(std::string(e.what()), "could not find a free name for: " + (tmp / "d" / "a").string());
   }
   EXPECT_EQ(read_file(tmp / "s" / "a"), "A");
+}
+
+// A large folder merged slowly (a clock that moves on by 0.5 s at every reading) shows its count
+// at least every two seconds, and the line is closed at the end; a quick one shows none.
+TEST_F(Moves, ALongMergeCountsAsItGoes) {
+  for (int i = 0; i < 40; ++i) write_file(tmp / "src" / "sub" / ("IMG_" + std::to_string(i) + ".JPG"), "x");
+  fs::create_directories(tmp / "dst" / "sub");
+  test::FakeClock slow;
+  std::vector<double> counted;
+  set_logger([&](const std::string& text, const std::string& end) {
+    if (text.starts_with("\r   merging folders… ")) counted.push_back(slow.time());
+    if (!end.empty()) {
+      EXPECT_EQ(text, "\r   merging folders… 40 files");
+    }
+  });
+  slow.tick = 0.5;
+  _move_merge(tmp / "src", tmp / "dst");
+  slow.tick = 0;
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "dst" / "sub"), {}), 40);
+  ASSERT_GE(counted.size(), 8u);
+  for (std::size_t i = 1; i < counted.size(); ++i) EXPECT_LE(counted[i] - counted[i - 1], PROGRESS_SECONDS + 0.5) << i;
+
+  counted.clear();
+  for (int i = 0; i < 40; ++i) write_file(tmp / "again" / ("IMG_" + std::to_string(i) + ".JPG"), "y");
+  _move_merge(tmp / "again", tmp / "dst" / "sub");
+  EXPECT_TRUE(counted.empty());
 }
 
 TEST_F(Moves, MergeKeepsEveryFileAndLeavesLinksWhereTheyAre) {
