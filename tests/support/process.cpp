@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,15 +40,23 @@ pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>
   return pid;
 }
 
-int wait_for(pid_t pid) {
+struct Ended {
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
+  long peak_kib = -1;
+};
+
+Ended wait_for(pid_t pid) {
+  Ended ended;
+  rusage usage{};
+  while (wait4(pid, &ended.wstatus, 0, &usage) < 0) {
   }
-  return wstatus;
+  ended.peak_kib = usage.ru_maxrss;
+  return ended;
 }
 
-ProcessResult collect(int wstatus, const TempDir& capture) {
-  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, read_file(capture / "out"), read_file(capture / "err")};
+ProcessResult collect(const Ended& ended, const TempDir& capture) {
+  return {WIFEXITED(ended.wstatus) ? WEXITSTATUS(ended.wstatus) : -1, read_file(capture / "out"),
+          read_file(capture / "err"), ended.peak_kib};
 }
 
 }  // namespace
@@ -64,7 +73,11 @@ std::string StartedProgram::out_so_far() const { return read_file(*capture_ / "o
 
 bool StartedProgram::running() {
   if (ended_) return false;
-  if (waitpid(pid_, &wstatus_, WNOHANG) == pid_) ended_ = true;
+  rusage usage{};
+  if (wait4(pid_, &wstatus_, WNOHANG, &usage) == pid_) {
+    peak_kib_ = usage.ru_maxrss;
+    ended_ = true;
+  }
   return !ended_;
 }
 
@@ -76,9 +89,13 @@ ProcessResult StartedProgram::stop(int signal) {
 }
 
 ProcessResult StartedProgram::wait() {
-  if (!ended_) wstatus_ = wait_for(pid_);
+  if (!ended_) {
+    const Ended ended = wait_for(pid_);
+    wstatus_ = ended.wstatus;
+    peak_kib_ = ended.peak_kib;
+  }
   ended_ = true;
-  return collect(wstatus_, *capture_);
+  return collect({wstatus_, peak_kib_}, *capture_);
 }
 
 ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,

@@ -12,6 +12,7 @@ struct ProcessResult {
   int status;  // exit status, or -1 when the program did not exit normally
   std::string out;
   std::string err;
+  long peak_kib = -1;  // the program's peak resident memory where the system tells it, else -1
 };
 
 #ifndef _WIN32
@@ -43,6 +44,7 @@ class StartedProgram {
   int pid_ = -1;
   bool ended_ = false;
   int wstatus_ = 0;
+  long peak_kib_ = -1;
 };
 #endif
 
