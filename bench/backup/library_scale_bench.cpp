@@ -1,10 +1,10 @@
 // A heavy user's library at two sizes, so that growth shows: for each, samplelib writes the phone
 // (an album per 150 items, two memberships per item), devsim serves it, and the command line runs
 // a first backup, a rerun, a fast rescan and --verify, each in a process of its own. Prints each
-// run's peak resident memory and its time per item, against the bare client read loop writing the
-// same files (the least a first backup must do) measured alongside. Given another build of
-// album_export (an earlier version, say), runs it beside this one on the same phone, each into a
-// folder of its own, and prints the ratios of the two.
+// run's peak resident memory and its time per item (the faster of two runs), against the bare
+// client read loop writing the same files (the least a first backup must do) measured alongside.
+// Given another build of album_export (an earlier version, say), runs it beside this one on the
+// same phone, each into a folder of its own, and prints the ratios of the two.
 //
 // usage: library_scale_bench [small items] [large items] [other album_export]   (default 30000 300000)
 #include <unistd.h>
@@ -69,22 +69,37 @@ void measure(std::int64_t items, const std::vector<Program>& programs, const fs:
   fs::remove_all(dir / "plain");
   const double n = static_cast<double>(summary.items);
   std::printf("  %-22s %6.1f µs per item\n", "bare loop writing", bare.seconds / n * 1e6);
+  // Each run twice per build, in the order A B B A (A alone without another build), so that what
+  // one run leaves in the page cache and the write-back weighs on both alike; the faster of the
+  // two counts. A first backup starts each time from an empty folder and no database copy.
+  std::vector<std::size_t> order = {0, 0};
+  if (programs.size() == 2) order = {0, 1, 1, 0};
   for (const Run& run : runs) {
-    std::vector<ae::bench::Timing> timings;
-    for (const Program& program : programs) {
+    std::vector<ae::bench::Timing> timings(programs.size());
+    std::vector<bool> timed(programs.size(), false);
+    for (const std::size_t i : order) {
+      const Program& program = programs[i];
+      if (&run == &runs.front()) {
+        fs::remove_all(program.out);
+        fs::remove_all(program.path.parent_path() / "_photos_db");
+      }
       std::string command = quoted(program.path) + " --out " + quoted(program.out);
       for (const std::string& arg : run.args) command += " " + arg;
       ::sync();
       const auto t = ae::bench::run_command(command);
+      if (!timed[i] || t.seconds < timings[i].seconds) timings[i] = t;
+      timed[i] = true;
+    }
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const auto& t = timings[i];
       std::printf("  %-22s peak %7.1f MiB, %5.2f KiB per item; %6.1f µs per item (%.1f s)\n",
-                  (std::string(run.name) + program.label).c_str(), static_cast<double>(t.peak_rss_kib) / KIB,
+                  (std::string(run.name) + programs[i].label).c_str(), static_cast<double>(t.peak_rss_kib) / KIB,
                   static_cast<double>(t.peak_rss_kib) / n, t.seconds / n * 1e6, t.seconds);
-      timings.push_back(t);
     }
     if (timings.size() == 2)
       std::printf("  %-22s memory %.2f, time %.2f\n", "ratio this / other", static_cast<double>(timings[0].peak_rss_kib) /
                   static_cast<double>(timings[1].peak_rss_kib), timings[0].seconds / timings[1].seconds);
-    if (run.name == runs.front().name)
+    if (&run == &runs.front())
       std::printf("  %-22s %.2f\n", "ratio to the bare loop", timings[0].seconds / bare.seconds);
   }
   for (const Program& program : programs) fs::remove_all(program.out);
