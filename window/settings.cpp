@@ -8,6 +8,7 @@
 #include "engine/frame/app_dir.h"
 #include "engine/frame/names.h"
 #include "engine/frame/text_file.h"
+#include "engine/platform/final_name.h"
 
 namespace ae::gui {
 namespace fs = std::filesystem;
@@ -121,7 +122,7 @@ void SettingsFile::save(const Settings& d) {
       if (ec && fs::exists(path_)) throw fs::filesystem_error("set aside", path_, ec);
       set_aside_ = false;
     }
-    fs::rename(temp, path_);
+    platform::rename_over(temp, path_);
   } catch (const std::exception&) {
     fs::remove(temp, ec);
   }

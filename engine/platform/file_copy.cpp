@@ -19,11 +19,13 @@ namespace ae::platform {
 #ifdef _WIN32
 
 void copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // Keeps the attributes and the modification time; fails when `to` exists.
-  if (!CopyFileW(long_path(from).c_str(), long_path(to).c_str(), TRUE))
+  // Keeps the attributes and the modification time; fails when `to` exists. Written past the
+  // system's cache, so that the copy is on the disk when the call returns (a read-only copy could
+  // not be opened again to flush it).
+  if (!CopyFileExW(long_path(from).c_str(), long_path(to).c_str(), nullptr, nullptr, nullptr,
+                   COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_NO_BUFFERING))
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), utf8(to));
   count_change();
-  flush_file(to);
 }
 
 void copy_folder_attributes(const std::filesystem::path& from, const std::filesystem::path& to) {

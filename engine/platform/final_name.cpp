@@ -9,7 +9,7 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
-#include "engine/platform/win32_file.h"
+#include "engine/platform/windows_api.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -41,21 +41,15 @@ void rename_over(const fs::path& from, const fs::path& to, FolderFlush flush) {
 #endif
 }
 
+#ifndef _WIN32
 void flush_file(const fs::path& file) {
-#ifdef _WIN32
-  const win32::FileHandle h(CreateFileW(long_path(file).c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid() || !FlushFileBuffers(h.get()))
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), utf8(file));
-#else
   const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), utf8(file));
   const int flushed = ::fsync(fd), err = errno;
   ::close(fd);
   if (flushed != 0) throw std::system_error(err, std::generic_category(), utf8(file));
-#endif
 }
+#endif
 
 std::error_code try_flush_folder(const fs::path& folder) noexcept {
 #ifdef _WIN32

@@ -30,9 +30,11 @@ enum class FolderFlush { now, by_caller };
 void rename_over(const std::filesystem::path& from, const std::filesystem::path& to,
                  FolderFlush flush = FolderFlush::now);
 
-// Forces a file's data to the disk by its name, for a file that a system call wrote (a copy).
-// Raises std::system_error.
+#ifndef _WIN32
+// Forces a file's data to the disk by its name, for a file that a system call wrote (a copy; on
+// Windows copies are written past the cache instead). Raises std::system_error.
 void flush_file(const std::filesystem::path& file);
+#endif
 
 // Forces the folder's entries (the names made, renamed or removed in it) to the disk. A failure
 // is logged once per run (engine/frame/flush_warning.h) and never raised. Nothing to do on
