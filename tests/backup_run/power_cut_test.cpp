@@ -102,5 +102,29 @@ TEST_F(PowerCut, ADriveThatCannotFlushFoldersCostsOneWarningLine) {
   ASSERT_NO_FATAL_FAILURE(expect_phone_bytes(mount_ / "out"));
 }
 
+// A drive that fills up while the system writes out a photo it held: the run ends with the
+// full-disk message naming the partial file, no photo stands under its final name unflushed, and
+// once there is room the next run ends complete.
+TEST_F(PowerCut, ADriveThatFillsUpWhileFlushingEndsLikeAFullOne) {
+  start_phone(small_phone());
+  {
+    PowercutMount drive(disk_, mount_, {"--full-at-flush", ".part"});
+    ASSERT_TRUE(drive.mounted()) << drive.error();
+    const auto r = backup({}, mount_ / "out");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Not enough free space on the destination: " + (mount_ / "out" / "_cache_DCIM").string()),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(".part\n   Free up space and run again (it resumes)."), std::string::npos) << r.err;
+    for (const auto& e : fs::recursive_directory_iterator(mount_ / "out" / "_cache_DCIM" / "DCIM"))
+      EXPECT_FALSE(e.is_regular_file() && e.path().extension() != ".part") << "under a final name: " << e.path();
+  }
+  PowercutMount drive(disk_, mount_);
+  ASSERT_TRUE(drive.mounted()) << drive.error();
+  const auto r = backup({}, mount_ / "out");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  ASSERT_NO_FATAL_FAILURE(expect_phone_bytes(mount_ / "out"));
+}
+
 }  // namespace
 }  // namespace ae::test

@@ -14,9 +14,11 @@
 // "fsyncdir PATH", "rename FROM TO"), paths relative to the mount, so that a test can see the
 // order in which a program flushes and names its files.
 //
-// usage: powercut_fs [--log FILE] [--no-folder-flush] BACKING MOUNTPOINT
+// usage: powercut_fs [--log FILE] [--no-folder-flush] [--full-at-flush SUFFIX] BACKING MOUNTPOINT
 // --no-folder-flush answers every folder flush with EINVAL, as some network shares and FAT drives
-// do. Prints "mounted" on standard output once the mount is up.
+// do; --full-at-flush answers the flush of every file whose name ends with SUFFIX with ENOSPC, as a
+// drive that fills up while the system writes out what it held. Prints "mounted" on standard
+// output once the mount is up.
 #define FUSE_USE_VERSION 31
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,6 +39,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,8 +62,8 @@ struct DiskNode {
 
 class PowercutFs {
  public:
-  PowercutFs(fs::path backing, std::optional<fs::path> log, bool folder_flush)
-      : backing_(std::move(backing)), folder_flush_(folder_flush) {
+  PowercutFs(fs::path backing, std::optional<fs::path> log, bool folder_flush, std::string full_at_flush)
+      : backing_(std::move(backing)), folder_flush_(folder_flush), full_at_flush_(std::move(full_at_flush)) {
     if (log) log_.open(*log, std::ios::app);
     remember_all(backing_);
   }
@@ -70,6 +73,7 @@ class PowercutFs {
 
   fs::path real(const char* path) const { return backing_.string() + path; }
   bool folder_flush() const { return folder_flush_; }
+  bool full_at_flush(std::string_view path) const { return !full_at_flush_.empty() && path.ends_with(full_at_flush_); }
 
   void logged(const std::string& line) {
     if (!log_.is_open()) return;
@@ -187,6 +191,7 @@ class PowercutFs {
 
   fs::path backing_;
   bool folder_flush_;
+  std::string full_at_flush_;
   std::ofstream log_;
   std::unordered_map<ino_t, DiskNode> disk_;
   std::unordered_map<ino_t, int> pins_;
@@ -255,6 +260,7 @@ int op_release(const char*, fuse_file_info* fi) {
 int op_fsync(const char* path, int, fuse_file_info*) {
   if (!path) return 0;  // a file without a name: nothing of it survives a cut
   self().logged(std::string("fsync ") + path);
+  if (self().full_at_flush(path)) return -ENOSPC;
   return self().flush_file(path);
 }
 int op_opendir(const char* path, fuse_file_info* fi) {
@@ -310,6 +316,7 @@ void on_signal(int signal) {
 int main(int argc, char** argv) {
   std::optional<fs::path> log;
   bool folder_flush = true;
+  std::string full_at_flush;
   std::vector<std::string> places;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -317,11 +324,13 @@ int main(int argc, char** argv) {
       log = argv[++i];
     else if (arg == "--no-folder-flush")
       folder_flush = false;
+    else if (arg == "--full-at-flush" && i + 1 < argc)
+      full_at_flush = argv[++i];
     else
       places.push_back(arg);
   }
   if (places.size() != 2) {
-    std::cerr << "usage: powercut_fs [--log FILE] [--no-folder-flush] BACKING MOUNTPOINT\n";
+    std::cerr << "usage: powercut_fs [--log FILE] [--no-folder-flush] [--full-at-flush SUFFIX] BACKING MOUNTPOINT\n";
     return 2;
   }
   // One descriptor per inode that the disk may still name.
@@ -331,7 +340,7 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
   try {
-    PowercutFs state(fs::absolute(places[0]), log, folder_flush);
+    PowercutFs state(fs::absolute(places[0]), log, folder_flush, full_at_flush);
     fuse_operations ops{};
     ops.getattr = op_getattr;
     ops.readlink = op_readlink;
