@@ -64,6 +64,8 @@ struct AlbumIndex {
   std::unordered_map<std::string, std::vector<std::string>> hidden_members;
   // AssetPaths of the Favorites album (hidden ones included).
   std::unordered_set<std::string_view> favorites;
+  // AssetPaths that the Photos app shows edited.
+  std::unordered_set<std::string_view> edited;
   // ZAVALANCHEUUID → the burst's frames in AssetPath order; at least one of them is shown.
   std::map<std::string, std::vector<BurstFrame>> bursts;
   // Count of asset rows per combination of raw values, in first-met order.

@@ -10,7 +10,7 @@
 
 namespace ae {
 
-// Fills all_files, dates, media, raw_combo, hidden, favorites and bursts from the ZASSET rows that
+// Fills all_files, dates, media, raw_combo, hidden, favorites, edited and bursts from the ZASSET rows that
 // pass the asset filter (an SQL condition on alias "a", empty or starting with " AND ") and whose
 // AssetPath `paths` keeps.
 void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,

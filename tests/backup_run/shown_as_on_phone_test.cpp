@@ -87,6 +87,7 @@ TEST_F(ShownAsOnPhone, FavouritesBurstsAndTheReviewsCounts) {
   const ShownItems shown = shown_items(library);
   ASSERT_FALSE(shown.hidden.empty());
   ASSERT_FALSE(shown.favorites.empty());
+  ASSERT_FALSE(library.edited.empty());
   ASSERT_EQ(shown.bursts.size(), 1u);
   const BurstGroup& burst = shown.bursts.front();
 
@@ -95,6 +96,7 @@ TEST_F(ShownAsOnPhone, FavouritesBurstsAndTheReviewsCounts) {
   for (const std::string& line :
        {"   hidden: " + std::to_string(shown.hidden.size()) + " (kept out of the albums, only in the hidden folder)\n",
         "   favorites: " + std::to_string(shown.favorites.size()) + "\n",
+        "   edited: " + std::to_string(library.edited.size()) + " (their originals are backed up)\n",
         "   bursts: 1 (their " + std::to_string(burst.frames.size()) + " frames not picked go into a folder per burst)\n"})
     EXPECT_NE(review.out.find(line), std::string::npos) << line << review.out;
 

@@ -29,6 +29,31 @@ std::string schema_with(const std::string& columns) {
 const std::string BURST_COLUMNS = ", ZAVALANCHEUUID VARCHAR, ZAVALANCHEPICKTYPE INTEGER";
 const std::string FLAG_COLUMNS = ", ZHIDDEN INTEGER, ZFAVORITE INTEGER" + BURST_COLUMNS;
 
+// How each version flags an edit: iOS 14 to 17 with ZHASADJUSTMENTS = 1, iOS 18 and later with
+// ZADJUSTMENTSSTATE above 0; none of them for a layout without either column.
+enum class EditColumn { none, has_adjustments, adjustments_state };
+
+std::string edit_columns(EditColumn c) {
+  switch (c) {
+    case EditColumn::has_adjustments:
+      return ", ZHASADJUSTMENTS INTEGER, ZADJUSTMENTTIMESTAMP TIMESTAMP";
+    case EditColumn::adjustments_state:
+      return ", ZADJUSTMENTSSTATE INTEGER, ZADJUSTMENTTIMESTAMP TIMESTAMP";
+    case EditColumn::none:
+      break;
+  }
+  return "";
+}
+
+// b.HEIC and i.JPG are edited; i.JPG's state in the newer layout is 3 (an edit made elsewhere).
+std::string edits_sql(EditColumn c) {
+  if (c == EditColumn::has_adjustments)
+    return "UPDATE ZASSET SET ZHASADJUSTMENTS = (ZFILENAME IN ('b.HEIC', 'i.JPG')), ZADJUSTMENTTIMESTAMP = 737700000;";
+  if (c == EditColumn::adjustments_state)
+    return "UPDATE ZASSET SET ZADJUSTMENTSSTATE = CASE ZFILENAME WHEN 'b.HEIC' THEN 1 WHEN 'i.JPG' THEN 3 ELSE 0 END;";
+  return "";
+}
+
 // Trip holds a hidden photo and a favourite, Secret only a hidden favourite. Burst B1 is a pick
 // and two frames set aside; burst B2 lost its pick to the trash. One photo is in no album.
 std::string rows(bool flags, bool visibility) {
@@ -76,14 +101,16 @@ TEST(ShownItems, HiddenFavouritesAndBurstsByTheColumnsOfEachVersion) {
     const char* name;
     std::string columns;
     bool flags, visibility;
+    EditColumn edits;
   };
   const Case cases[] = {
-      {"every column, as iOS 14 to 18 have them", FLAG_COLUMNS + ", ZVISIBILITYSTATE INTEGER", true, true},
-      {"pick bits without the visibility state", FLAG_COLUMNS, true, false},
+      {"iOS 14 to 17", FLAG_COLUMNS + ", ZVISIBILITYSTATE INTEGER", true, true, EditColumn::has_adjustments},
+      {"iOS 18 and later", FLAG_COLUMNS + ", ZVISIBILITYSTATE INTEGER", true, true, EditColumn::adjustments_state},
+      {"pick bits without the visibility state, no edit column", FLAG_COLUMNS, true, false, EditColumn::none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::LibraryFile lib(rows(c.flags, c.visibility), schema_with(c.columns));
+    test::LibraryFile lib(rows(c.flags, c.visibility) + edits_sql(c.edits), schema_with(c.columns + edit_columns(c.edits)));
     const AlbumIndex index = parse_albums(lib.path());
     // Secret shows none of its members, and is still an album of the phone.
     ASSERT_EQ(index.albums.size(), 2u);
@@ -92,6 +119,11 @@ TEST(ShownItems, HiddenFavouritesAndBurstsByTheColumnsOfEachVersion) {
     EXPECT_EQ(index.album_keys.at("Secret"), "SECRET");
     EXPECT_EQ(index.hidden_members.at("Trip"), std::vector<std::string>{asset("a.HEIC")});
     EXPECT_EQ(index.hidden_members.at("Secret"), std::vector<std::string>{asset("c.HEIC")});
+
+    const std::set<std::string> edited(index.edited.begin(), index.edited.end());
+    const std::set<std::string> expected_edits =
+        c.edits == EditColumn::none ? std::set<std::string>{} : std::set<std::string>{asset("b.HEIC"), asset("i.JPG")};
+    EXPECT_EQ(edited, expected_edits);
 
     const ShownItems shown = shown_items(index);
     EXPECT_EQ(texts(shown.hidden), (std::vector<std::string>{asset("a.HEIC"), asset("c.HEIC")}));

@@ -123,7 +123,10 @@ std::vector<Asset> plan_assets(const Options& options) {
   for (std::int64_t i : pick_indices(rng, protected_count, n, share_of(n, options.cloud_only_fraction))) {
     assets[static_cast<std::size_t>(i)].cloud_only = true;
   }
-  for (Asset& a : assets) a.favorite = a.pk % 11 == 0;
+  for (Asset& a : assets) {
+    a.favorite = a.pk % 11 == 0;
+    a.edited = a.pk % 7 == 3;
+  }
   for (std::int64_t i : pick_indices(rng, protected_count, n, share_of(n, options.hidden_fraction))) {
     assets[static_cast<std::size_t>(i)].hidden = true;
   }

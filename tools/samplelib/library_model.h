@@ -31,6 +31,7 @@ struct Asset {
   bool cloud_only = false;
   bool hidden = false;    // only in the Hidden album
   bool favorite = false;  // in the Favorites album
+  bool edited = false;    // ZHASADJUSTMENTS, as iOS 14 to 17 flag an edit
   // A frame of a burst: the burst's ZAVALANCHEUUID, the ZAVALANCHEPICKTYPE bits and whether the
   // library shows it (ZVISIBILITYSTATE 0) or not (2).
   std::string burst_uuid;

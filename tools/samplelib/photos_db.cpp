@@ -26,8 +26,8 @@ void write_assets(Database& db, const Library& library) {
                   "INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZKIND, ZKINDSUBTYPE, ZPLAYBACKSTYLE, ZDEPTHTYPE, "
                   "ZTRASHEDSTATE, ZHIDDEN, ZFAVORITE, ZCLOUDLOCALSTATE, ZADDITIONALATTRIBUTES, ZDATECREATED, "
                   "ZADDEDDATE, ZMODIFICATIONDATE, ZTRASHEDDATE, ZDURATION, ZDIRECTORY, ZFILENAME, "
-                  "ZUNIFORMTYPEIDENTIFIER, ZUUID, ZAVALANCHEPICKTYPE, ZVISIBILITYSTATE, ZAVALANCHEUUID) "
-                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                  "ZUNIFORMTYPEIDENTIFIER, ZUUID, ZAVALANCHEPICKTYPE, ZVISIBILITYSTATE, ZAVALANCHEUUID, "
+                  "ZHASADJUSTMENTS, ZADJUSTMENTTIMESTAMP) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   Statement attributes(db,
                        "INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZASSET, ZCAMERACAPTUREDEVICE, "
                        "ZTIMEZONEOFFSET, ZORIGINALFILESIZE, ZTIMEZONENAME, ZORIGINALFILENAME) "
@@ -48,7 +48,8 @@ void write_assets(Database& db, const Library& library) {
     asset.run(a.pk, ASSET_ENTITY, 1, k.kind, k.subtype, k.playback, k.depth, a.trashed ? 1 : 0, a.hidden ? 1 : 0,
               a.favorite ? 1 : 0, a.cloud_only ? 0 : 1, a.pk, a.date_created, a.date_created + 60,
               a.date_created + DAY, trashed_date(a.trashed, a.date_created), duration, a.directory, a.filename,
-              k.type_identifier, a.uuid, a.pick_type, a.visibility, burst);
+              k.type_identifier, a.uuid, a.pick_type, a.visibility, burst, a.edited ? 1 : 0,
+              a.edited ? std::optional(a.date_created + DAY) : std::nullopt);
     attributes.run(a.pk, ATTRIBUTES_ENTITY, 1, a.pk, k.camera, a.timezone_offset, static_cast<std::int64_t>(a.size),
                    a.timezone_name, a.original_filename);
   }

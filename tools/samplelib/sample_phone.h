@@ -79,6 +79,7 @@ struct Summary {
   std::int64_t live_photo_pairs = 0;
   std::int64_t hidden_items = 0;    // trashed ones included
   std::int64_t favorite_items = 0;  // trashed ones included
+  std::int64_t edited_items = 0;    // trashed ones included
   // Burst frames that the library does not show (trashed ones included).
   std::int64_t burst_frames_set_aside = 0;
   // AssetPath of every item that the library shows: neither in the trash, hidden, a burst frame set

@@ -41,8 +41,8 @@ void add_shared_albums(Library& library, const Options& options) {
       copy.uuid = rng.uuid();
       copy.directory = folder;
       copy.filename = copy.original_filename;
-      // Someone else's copy: neither hidden, a favourite nor a frame of this library's bursts.
-      copy.hidden = copy.favorite = false;
+      // Someone else's copy: neither hidden, a favourite, edited nor a frame of this library's bursts.
+      copy.hidden = copy.favorite = copy.edited = false;
       copy.burst_uuid.clear();
       copy.pick_type = copy.visibility = 0;
       album.creation_date = copy.date_created;

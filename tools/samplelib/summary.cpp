@@ -33,6 +33,7 @@ Summary summarize(const Library& library) {
     s.live_photo_pairs += a.kind->live_pair && !a.cloud_only;
     s.hidden_items += a.hidden;
     s.favorite_items += a.favorite;
+    s.edited_items += a.edited;
     const bool set_aside = !a.burst_uuid.empty() && a.visibility != 0;
     s.burst_frames_set_aside += set_aside;
     if (!a.trashed && !a.hidden && !set_aside && !shared) s.library.push_back(asset_path(a));
