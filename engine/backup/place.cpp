@@ -5,6 +5,7 @@
 
 #include "engine/backup/already_placed.h"
 #include "engine/backup/link_or_copy.h"
+#include "engine/backup/path_guards.h"
 #include "engine/backup/placed_name.h"
 #include "engine/backup/same_photo.h"
 #include "engine/platform/file_system.h"
@@ -33,8 +34,9 @@ struct FreeName {
 // Whether the name shows the file already: it is the file, a copy that an earlier placement made,
 // or the same photo from the cached file of an AssetPath that the phone no longer uses, which a
 // backup (not a dry run) makes a link to the file.
-bool shows_file(const fs::path& candidate, const fs::path& src, bool dry_run) {
+bool shows_file(const fs::path& candidate, const fs::path& src, bool dry_run, const PlacedSet* placed) {
   if (placed_copy(candidate, src)) return true;
+  if (placed && placed->contains(_pkey(candidate))) return false;  // another item's, this run
   if (!same_photo_elsewhere(candidate, src)) return false;
   return dry_run || relink(src, candidate);
 }
@@ -43,13 +45,13 @@ bool shows_file(const fs::path& candidate, const fs::path& src, bool dry_run) {
 // free) or already shows the file.
 std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src,
                                   const std::optional<platform::FileId>& src_id, const std::string& placed_name,
-                                  std::string_view tag, bool dry_run) {
+                                  std::string_view tag, bool dry_run, const PlacedSet* placed) {
   for (int i = 0; i <= COLLISION_NAMES; ++i) {
     fs::path candidate = folder / platform::from_utf8(i == 0 ? placed_name : collision_name(placed_name, tag, i));
     std::error_code ec;
     const std::optional<platform::FileId> id = platform::file_id(candidate, ec);
     if (!id && !ec) return FreeName{std::move(candidate), false};
-    if (id && src_id && (*id == *src_id || shows_file(candidate, src, dry_run)))
+    if (id && src_id && (*id == *src_id || shows_file(candidate, src, dry_run, placed)))
       return FreeName{std::move(candidate), true};
   }
   return std::nullopt;
@@ -59,7 +61,7 @@ std::optional<FreeName> find_name(const fs::path& folder, const fs::path& src,
 
 std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std::string_view tag,
                               std::string_view prefix, TargetFolders& folders, PlacementPlan* plan,
-                              std::string_view name) {
+                              std::string_view name, const PlacedSet* placed) {
   const std::optional<fs::path> folder = folders.open(dst_dir);
   if (!folder) return std::nullopt;
   std::error_code ec;
@@ -73,7 +75,7 @@ std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std:
   if (!prefix.empty() && !plan) retire_undated_name(*folder / platform::from_utf8(base), *src_id);
   const std::string placed_name = std::string(prefix) + base;
   for (;;) {
-    std::optional<FreeName> free = find_name(*folder, src, src_id, placed_name, tag, plan != nullptr);
+    std::optional<FreeName> free = find_name(*folder, src, src_id, placed_name, tag, plan != nullptr, placed);
     if (!free) return std::nullopt;
     if (free->already) return std::move(free->path);
     if (plan) {

@@ -64,7 +64,7 @@ Placement::Sources Placement::sources(std::string_view rel, const std::optional<
 std::optional<fs::path> Placement::place_cached(const fs::path& src, const fs::path& dst_dir,
                                                 std::string_view prefix, std::string_view tag,
                                                 std::string_view name) {
-  std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_, plan_, name);
+  std::optional<fs::path> placed = place(src, dst_dir, tag, prefix, folders_, plan_, name, placed_);
   if (placed && placed_) placed_->insert(_pkey(*placed));
   return placed;
 }

@@ -67,7 +67,7 @@ ShownItems shown_items(const AlbumIndex& index) {
       shown.hidden.push_back(item);
       continue;
     }
-    if (index.favorites.contains(item)) shown.favorites.push_back(item);
+    if (index.favorites.contains(item) && !shared.contains(item)) shown.favorites.push_back(item);
     if (set_aside.contains(item) || shared.contains(item)) continue;
     shown.library.insert(item);
     if (!in_album.contains(item)) shown.unsorted.push_back(item);

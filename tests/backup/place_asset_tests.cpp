@@ -59,6 +59,28 @@ TEST_F(PlaceAsset, OriginalNamesOutsideDcimWithTheirMoviesAndCollisions) {
   EXPECT_EQ(placed.size(), 3u);
 }
 
+// Two items of the same bytes under one name (a photo and its copy in a shared album) keep a name
+// each, run after run: a name that this run placed is never taken over as the same photo.
+TEST_F(PlaceAsset, TwoItemsOfTheSameBytesKeepANameEach) {
+  SKIP_WITHOUT_LINKS();
+  const std::string a = "PhotoData/CPLAssets/group7/5E1B.HEIC";
+  const std::string b = "PhotoData/PhotoCloudSharingData/1/2/100CLOUD/IMG_0001.HEIC";
+  cached(a, "the same photo");
+  cached(b, "the same photo");
+  dates[a] = dates[b] = CAPTURED;
+  const OriginalNames originals{{a, "IMG_0001.HEIC"}, {b, "IMG_0001.HEIC"}};
+  const std::set<std::string> both = {"20240102_030405_IMG_0001.HEIC", "20240102_030405_IMG_0001_100CLOUD.HEIC"};
+  for (int run = 0; run < 2; ++run) {
+    PlacedSet this_run;
+    Placement placement(cache, out, &dates, true, &this_run, nullptr, &originals);
+    EXPECT_TRUE(placement.place_asset(a, album));
+    EXPECT_TRUE(placement.place_asset(b, album));
+    EXPECT_EQ(names_in(album), both);
+    EXPECT_TRUE(platform::same_file(album / "20240102_030405_IMG_0001.HEIC", cache / a));
+    EXPECT_TRUE(platform::same_file(album / "20240102_030405_IMG_0001_100CLOUD.HEIC", cache / b));
+  }
+}
+
 TEST_F(PlaceAsset, DatePrefixOffStillStampsTheTimes) {
   cached("DCIM/100APPLE/IMG_0001.HEIC", "photo");
   dates["DCIM/100APPLE/IMG_0001.HEIC"] = CAPTURED;

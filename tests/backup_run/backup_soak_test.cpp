@@ -84,6 +84,9 @@ TEST_F(BackupSoak, RandomEditsAndOptionsKeepTheBackupRight) {
   std::cout << "soak: seed " << seed << ", " << steps << " steps" << std::endl;
   samplelib::Options phone = small_phone();
   phone.seed = seed;
+  // A phone with iCloud Photos: a quarter of the items outside DCIM, and a shared album.
+  phone.icloud_fraction = 0.25;
+  phone.shared_albums = 1;
   start_phone(phone);
   ASSERT_FALSE(fs::exists(phone_db().string() + "-wal"));
 

@@ -80,7 +80,8 @@ std::vector<std::string> album_faults(const fs::path& out, const fs::path& cache
 SpecialFolders special_folders(const std::string& lang) {
   const bool en = lang == "en";
   SpecialFolders s{en ? "_Unsorted" : "_未分類",   en ? "_Removed" : "_削除済み",  en ? "_MediaTypes" : "_メディアタイプ",
-                   en ? "_Hidden" : "_非表示",     en ? "_Favorites" : "_お気に入り", {}};
+                   en ? "_Hidden" : "_非表示",     en ? "_Favorites" : "_お気に入り",
+                   en ? "_Shared Albums" : "_共有アルバム", {}};
   for (const TextPair& names : MEDIA_NAMES) s.media_types.emplace_back(en ? names.en : names.ja);
   return s;
 }
@@ -100,6 +101,7 @@ FolderMoves folder_moves(const std::map<std::string, std::string>& old_path_of_k
   moves.prefixes.emplace_back(from.removed, to.removed);
   moves.prefixes.emplace_back(from.hidden, to.hidden);
   moves.prefixes.emplace_back(from.favorites, to.favorites);
+  moves.prefixes.emplace_back(from.shared, to.shared);
   moves.removed = to.removed;
   moves.hidden = to.hidden;
   return moves;

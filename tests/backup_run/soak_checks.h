@@ -42,10 +42,10 @@ struct FolderMoves {
   std::string hidden;
   std::string follow(const std::string& folder) const;
 };
-// The removed folder, unsorted root, media-type root with the media-type folders, the hidden and the
-// favourites folder in `lang`.
+// The removed folder, unsorted root, media-type root with the media-type folders, the hidden, the
+// favourites and the shared albums' folder in `lang`.
 struct SpecialFolders {
-  std::string unsorted, removed, media, hidden, favorites;
+  std::string unsorted, removed, media, hidden, favorites, shared;
   std::vector<std::string> media_types;  // in the order of the engine's type list
 };
 SpecialFolders special_folders(const std::string& lang);

@@ -65,9 +65,11 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
   std::vector<const Entry*> with_members;
   for (const Entry& a : r.albums)
     if (!a.members.empty()) with_members.push_back(&a);
-  enum Kind { rename, move, remove, take_out, add, new_album, new_folder, rename_folder, restore, hide, unhide, favorite };
+  enum Kind {
+    rename, move, remove, take_out, add, new_album, new_folder, rename_folder, restore, hide, unhide, favorite, share
+  };
   // Weights: the everyday edits most, the ones that grow the library enough to keep it going.
-  static constexpr std::array<std::pair<Kind, int>, 12> weights = {{{rename, 4},
+  static constexpr std::array<std::pair<Kind, int>, 13> weights = {{{rename, 4},
                                                                     {move, 3},
                                                                     {remove, 1},
                                                                     {take_out, 4},
@@ -78,7 +80,8 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
                                                                     {restore, 2},
                                                                     {hide, 2},
                                                                     {unhide, 1},
-                                                                    {favorite, 2}}};
+                                                                    {favorite, 2},
+                                                                    {share, 1}}};
   int total = 0;
   for (const auto& [k, w] : weights) total += w;
   std::uint64_t roll = random.below(static_cast<std::uint64_t>(total));
@@ -142,6 +145,21 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
       const std::string& asset = pick(in_dcim, random);
       app.restore_from_icloud(asset);
       return {"restore-from-icloud", "restore-from-icloud " + asset};
+    }
+    case share: {
+      // A friend adds a photo to a shared album that the user follows (made when missing).
+      std::vector<std::string> in_dcim;
+      for (const std::string& item : app.library_items())
+        if (item.starts_with("DCIM/")) in_dcim.push_back(item);
+      if (in_dcim.empty()) break;
+      const std::string& asset = pick(in_dcim, random);
+      const std::string title = random.below(2) ? "Friends" : "Trip";
+      try {
+        app.add_to_shared_album(title, asset);
+      } catch (const std::exception&) {
+        break;  // that photo's copy is in the album already
+      }
+      return {"add-shared", "add-shared " + in_quotes(title) + " " + asset};
     }
     case hide: {
       const std::string asset = pick(app.library_items(), random);
