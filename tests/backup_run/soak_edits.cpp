@@ -57,6 +57,14 @@ std::string some_folder(const Reachable& r, samplelib::SeededRandom& random) {
   return pick(r.folders, random).path;
 }
 
+// The library's items that the phone keeps in DCIM.
+std::vector<std::string> items_in_dcim(samplelib::PhotosApp& app) {
+  std::vector<std::string> items;
+  for (const std::string& item : app.library_items())
+    if (item.starts_with("DCIM/")) items.push_back(item);
+  return items;
+}
+
 }  // namespace
 
 SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random) {
@@ -138,9 +146,7 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
     }
     case restore: {
       // iCloud Photos moves a photo out of DCIM, as a restore from iCloud does.
-      std::vector<std::string> in_dcim;
-      for (const std::string& item : app.library_items())
-        if (item.starts_with("DCIM/")) in_dcim.push_back(item);
+      const std::vector<std::string> in_dcim = items_in_dcim(app);
       if (in_dcim.empty()) break;
       const std::string& asset = pick(in_dcim, random);
       app.restore_from_icloud(asset);
@@ -148,9 +154,7 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
     }
     case share: {
       // A friend adds a photo to a shared album that the user follows (made when missing).
-      std::vector<std::string> in_dcim;
-      for (const std::string& item : app.library_items())
-        if (item.starts_with("DCIM/")) in_dcim.push_back(item);
+      const std::vector<std::string> in_dcim = items_in_dcim(app);
       if (in_dcim.empty()) break;
       const std::string& asset = pick(in_dcim, random);
       const std::string title = random.below(2) ? "Friends" : "Trip";
