@@ -86,7 +86,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   if (offset > 0) source->seek(offset);
   const double start = clock().now();
   const bool large = size > LARGE_FILE;
-  platform::LocalFile partial(part, offset > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate);
+  platform::LocalFile partial = open_partial(part, offset);
   const std::uint64_t fetched = copy_device_file(*source, partial, offset, size, [&](std::string_view, std::uint64_t done) {
     if (!large) return;
     log(progress_line(label, done, size), "");

@@ -1,9 +1,11 @@
 #include "engine/device/partial_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/file_system.h"
 #include "engine/platform/long_path.h"
@@ -52,11 +54,48 @@ std::optional<FileStamp> recorded_stamp(const fs::path& file) {
   return FileStamp{*size, *mtime};
 }
 
+namespace {
+
+constexpr std::uint64_t PAGE = 4096;
+constexpr std::uint64_t SCAN_BLOCK = 1048576;
+
+// The partial file's length less the whole pages of NUL bytes at its end. After a power cut a file
+// keeps the length the system had given it and reads zeros where its last writes had not reached
+// the disk; resuming after them would build a photo with a hole that its record then vouches for.
+// A page of zeros that is real data is merely fetched again.
+std::uint64_t without_lost_tail(const fs::path& partial, std::uint64_t length) {
+  std::ifstream in(platform::long_path(partial), std::ios::binary);
+  std::vector<char> block(SCAN_BLOCK);
+  for (std::uint64_t end = length; end > 0;) {
+    const std::uint64_t start = (end - 1) / SCAN_BLOCK * SCAN_BLOCK;
+    const auto n = static_cast<std::size_t>(end - start);
+    if (!in.seekg(static_cast<std::streamoff>(start)) || !in.read(block.data(), static_cast<std::streamsize>(n)))
+      return 0;  // unreadable: start afresh
+    const auto last = std::find_if(block.rbegin() + static_cast<std::ptrdiff_t>(SCAN_BLOCK - n), block.rend(),
+                                   [](char c) { return c != '\0'; });
+    if (last != block.rend()) {
+      const std::uint64_t at = start + static_cast<std::uint64_t>(block.rend() - last - 1);
+      return std::min(length, (at / PAGE + 1) * PAGE);
+    }
+    end = start;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::uint64_t resume_offset(const fs::path& partial, const FileStamp& stamp) {
   std::error_code ec;
   if (!fs::exists(platform::status(partial, ec)) || recorded_stamp(size_file_path(partial)) != stamp) return 0;
   const auto have = platform::file_size(partial, ec);
-  return !ec && have <= stamp.size ? have : 0;
+  return !ec && have <= stamp.size ? without_lost_tail(partial, have) : 0;
+}
+
+platform::LocalFile open_partial(const fs::path& partial, std::uint64_t offset) {
+  if (offset == 0) return platform::LocalFile(partial, platform::LocalFile::Mode::truncate);
+  platform::LocalFile file(partial, platform::LocalFile::Mode::append);
+  file.truncate(offset);
+  return file;
 }
 
 void write_stamp(const fs::path& file, const FileStamp& stamp) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/platform/local_file.h"
+
 namespace ae {
 
 // What tells one version of a phone file from another: its size and, where it is known, its
@@ -26,8 +28,13 @@ std::filesystem::path size_file_path(const std::filesystem::path& partial);
 std::optional<FileStamp> recorded_stamp(const std::filesystem::path& file);
 
 // Where an earlier attempt at the phone file stopped: the partial file's length when the size
-// file records `stamp` and the partial file is not longer; otherwise 0, to start afresh.
+// file records `stamp` and the partial file is not longer, less the whole pages of zeros that a
+// power cut leaves at its end; otherwise 0, to start afresh.
 std::uint64_t resume_offset(const std::filesystem::path& partial, const FileStamp& stamp);
+
+// Opens the partial file to go on at `offset` (as resume_offset gave it), cutting off anything
+// after it; with 0, created or emptied. Raises std::system_error.
+platform::LocalFile open_partial(const std::filesystem::path& partial, std::uint64_t offset);
 
 // Writes `stamp` into `file` (dropping any link at its name first).
 void write_stamp(const std::filesystem::path& file, const FileStamp& stamp);

@@ -58,8 +58,7 @@ FetchedPart attempt(AfcClient& afc, const std::string& remote, const fs::path& l
   // A fresh hash for every attempt: a failed one may have cut the partial file back.
   ContentHash hash;
   if (start > 0) hash_prefix(part, start, hash);
-  const auto mode = start > 0 ? platform::LocalFile::Mode::append : platform::LocalFile::Mode::truncate;
-  platform::LocalFile partial = _retry_local([&] { return platform::LocalFile(part, mode); }, part);
+  platform::LocalFile partial = _retry_local([&] { return open_partial(part, start); }, part);
   const std::uint64_t got = fatal_ends_run(
       [&] {
         return copy_remote_file(afc, remote, partial, start, size,

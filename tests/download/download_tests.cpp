@@ -88,6 +88,33 @@ TEST_F(Download, CompletePartialFile) {
   }
 }
 
+// A power cut keeps a partial file's length but reads zeros where its last writes had not reached
+// the disk: the transfer resumes after the last page that holds data (all over when none does),
+// never after the zeros, and the file ends whole.
+TEST_F(Download, APartialFileWhoseTailAPowerCutLostResumesBeforeIt) {
+  struct Case {
+    const char* name;
+    std::uint64_t kept;  // bytes of the phone's file still in the partial file
+    std::uint64_t lost;  // zeros after them
+  };
+  const Case cases[] = {{"a lost tail", 12 * MIB, 2 * MIB + 4096}, {"nothing kept", 0, 9 * MIB}, {"nothing lost", 9 * MIB, 0}};
+  start({});
+  const std::uint64_t size = RESUME_MIN + MIB;
+  std::uint32_t seed = 70;
+  for (const Case& c : cases) {
+    const std::string remote = std::string("DCIM/100APPLE/") + c.name + ".MOV";
+    const std::string bytes = pattern_bytes(size, ++seed);
+    write_file(phone_ / remote, bytes);
+    const fs::path target = local(remote), part = with(target, ".part");
+    write_file(part, bytes.substr(0, c.kept) + std::string(c.lost, '\0'));
+    write_file(with(part, ".size"), std::to_string(size));
+    const auto read_before = count("afc.read_payload_bytes");
+    EXPECT_TRUE(download(afc(), remote, target, size)) << c.name;
+    EXPECT_EQ(count("afc.read_payload_bytes") - read_before, size - c.kept) << c.name;
+    EXPECT_TRUE(read_file(target) == bytes) << c.name;
+  }
+}
+
 // The phone's file grew after it was listed: the bytes past the listed end fail the attempt
 // instead of leaving a copy cut short; the next listing brings the new size.
 TEST_F(Download, DataPastTheListedEndFailsTheAttempt) {
