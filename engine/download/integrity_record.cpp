@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view HEADING = "album_export integrity record 1";
 constexpr std::string_view END = "end ";
+constexpr std::size_t WRITE_PIECE = 1048576;
 
 std::optional<std::uint64_t> whole_number(std::string_view digits) {
   if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
@@ -128,10 +129,20 @@ std::string entry_line(std::string_view asset, const FileDigest& digest) {
 }
 
 void write_record(const fs::path& cache, const RecordEntries& entries) {
-  std::string text = std::string(HEADING) + "\n";
-  for (const auto& [asset, digest] : entries) text += entry_line(asset, digest);
-  text += std::string(END) + std::to_string(entries.size()) + "\n";
-  platform::write_atomically(record_path(cache), text);
+  // Written a megabyte at a time: the text of a large library's record would be a second copy of it.
+  platform::write_atomically(record_path(cache), [&](platform::LocalFile& file) {
+    std::string piece = std::string(HEADING) + "\n";
+    const auto write = [&] {
+      file.write(piece.data(), piece.size());
+      piece.clear();
+    };
+    for (const auto& [asset, digest] : entries) {
+      piece += entry_line(asset, digest);
+      if (piece.size() >= WRITE_PIECE) write();
+    }
+    piece += std::string(END) + std::to_string(entries.size()) + "\n";
+    write();
+  });
 }
 
 std::string damage_text(const RecordDamage& damage) {
