@@ -13,7 +13,7 @@
 namespace ae {
 namespace fs = std::filesystem;
 
-void recheck_after_unfinished_backup(const fs::path& cache, const IntegrityLog& record) {
+void recheck_after_unfinished_backup(const fs::path& cache, const IntegrityLog& record, Refetch refetch) {
   if (record.damaged() || record.left_by_unfinished_backup().empty()) return;
   CacheGuard guard(cache);
   std::size_t checked = 0, damaged = 0;
@@ -37,11 +37,16 @@ void recheck_after_unfinished_backup(const fs::path& cache, const IntegrityLog& 
   if (damaged == 0)
     log(t("   前回のバックアップは途中で終わっていました。最後に取得した " + n + " 個を読み直しました（すべて正常）",
           "   The previous backup did not end: re-read the " + n + " files it fetched last (all whole)"));
-  else
+  else if (refetch == Refetch::now)
     log(t("   ⚠ 前回のバックアップは途中で終わっていました。最後に取得した " + n + " 個のうち " + m +
               " 個が壊れていたため、取り直します",
           "   ⚠ The previous backup did not end: " + m + " of the " + n +
               " files it fetched last are damaged and are fetched again"));
+  else
+    log(t("   ⚠ 前回のバックアップは途中で終わっていました。最後に取得した " + n + " 個のうち " + m +
+              " 個が壊れていたため外しました。次にiPhoneから取得するバックアップで取り直します",
+          "   ⚠ The previous backup did not end: " + m + " of the " + n +
+              " files it fetched last are damaged and left out; the next backup that downloads fetches them again"));
 }
 
 }  // namespace ae

@@ -54,8 +54,7 @@ namespace {
 std::size_t pull_all(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                      const ReviewResult& review, IntegrityLog& record) {
   log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
-  // Only where the pass follows: a damaged file goes, to be fetched again at once.
-  recheck_after_unfinished_backup(folders.cache, record);
+  recheck_after_unfinished_backup(folders.cache, record, Refetch::now);
   const auto remote_files = list_phone(options, session, folders, review.index);
   report_cloud_only(folders.out, review.index, remote_files, options.hidden == HiddenItems::skip);
   return download_pass(
@@ -71,8 +70,12 @@ std::size_t download_phase(const RunOptions& options, DeviceSession& session, co
   std::size_t failed = 0;
   if (downloads(options))
     failed = pull_all(options, session, folders, review, record);
-  else
+  else {
     log_skipped_download(options);
+    // The journal is folded into the record below: its files are checked before that, or a
+    // damaged one would be placed and trusted from then on.
+    recheck_after_unfinished_backup(folders.cache, record, Refetch::by_next_download);
+  }
   // Files cached before the record existed are hashed once, here, so that a verify can judge them.
   record_unhashed(folders.cache, record);
   record.save();
