@@ -23,7 +23,7 @@ fi
 # The simulated phone listens on a socket in a private folder and is stopped on exit.
 sockdir=$(mktemp -d)
 chmod 700 "$sockdir"
-"$bin/tools/devsim/devsim" --root "$sample" --socket "$sockdir/mux" --name "Demo iPhone" &
+"$bin/tools/devsim/devsim" --root "$sample" --socket "$sockdir/mux" --name "Demo iPhone" --paired 0 &
 devsim_pid=$!
 trap 'kill "$devsim_pid" 2>/dev/null; wait "$devsim_pid" 2>/dev/null; rm -rf "$sockdir"' EXIT
 for _ in $(seq 100); do [ -S "$sockdir/mux" ] && break; sleep 0.05; done

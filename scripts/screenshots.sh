@@ -96,7 +96,7 @@ start_phone() {
   local serve=(--socket "$scratch/mux/usbmux.sock") address=""
   $windows && serve=(--tcp 127.0.0.1:0)
   mkdir -m 700 "$scratch/mux"
-  "$build/tools/devsim/devsim" --root "$scratch/phone" "${serve[@]}" --fault "throttle 0 4500000" \
+  "$build/tools/devsim/devsim" --root "$scratch/phone" --paired 0 "${serve[@]}" --fault "throttle 0 4500000" \
     >"$scratch/devsim.log" 2>&1 &
   devsim_pid=$!
   for _ in $(seq 50); do

@@ -274,6 +274,18 @@ void App::_on_event(const EventItem& e) {
     waiting("disc_status", "waiting_reconnect", "disc_title", e.message);
   } else if (e.kind == "reconnected") {
     back("reconn_status");
+  } else if (e.kind == "trust_wait") {
+    st_.device.waiting = PhoneWait::trust;
+    _render_device();
+    waiting("trust_status", "waiting_trust", "trust_title", e.message);
+  } else if (e.kind == "unlock_wait") {
+    st_.device.waiting = PhoneWait::unlock;
+    _render_device();
+    waiting("unlock_status", "waiting_unlock", "unlock_title", e.message);
+  } else if (e.kind == "trusted") {
+    st_.device.waiting = PhoneWait::nothing;
+    _render_device();
+    back("trusted_status");
   } else if (e.kind == "device_free") {
     _set_status({"free_status"});
   }
@@ -291,6 +303,11 @@ void App::_do_cancel() {
 
 void App::_finish(const Phrase& msg, bool ok) {
   _close_notice();
+  // A job that ended while the phone was asked for Trust (refused, stopped) leaves no waiting card.
+  if (st_.device.waiting != PhoneWait::nothing) {
+    st_.device.waiting = PhoneWait::nothing;
+    _render_device();
+  }
   progress->setRange(0, BAR_STEPS);
   if (ok && running_step_) {
     st_.step_done[*running_step_] = true;

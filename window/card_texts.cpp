@@ -45,6 +45,8 @@ std::string device_name_text(const DeviceRecord& device, std::string_view lang) 
 }
 
 std::string device_sub_text(const DeviceRecord& device, std::string_view lang) {
+  if (device.waiting == PhoneWait::trust) return std::string(text_in("dev_wait_trust", lang));
+  if (device.waiting == PhoneWait::unlock) return std::string(text_in("dev_wait_unlock", lang));
   if (!device.version) return std::string(text_in("dev_none", lang));
   return "iOS " + *device.version + "  ·  " + std::string(text_in("dev_ok", lang));
 }

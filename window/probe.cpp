@@ -77,9 +77,10 @@ void check_connection(DeviceLibrary& library, std::string_view lang, MessageQueu
   queue.post(EventItem{"device_info", name, version});
   const auto afc = lockdown->open_afc();
   CloseOnExit afc_guard(*afc);
+  // The phone drops a lockdown connection left idle: it goes as soon as the file service is open.
+  lockdown_guard.close();
   const bool found = find_database(*afc, lang);
   afc_guard.close();
-  lockdown_guard.close();
   log(std::string(found ? text_in("probe_next", lang) : text_in("probe_ng", lang)));
 }
 

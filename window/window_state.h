@@ -29,10 +29,14 @@ struct Options {
 
 // What the device card shows, kept as what was learned rather than as texts, so that a language
 // switch shows it in the new language.
+// What the phone is waiting for at first contact, shown on the device card.
+enum class PhoneWait { nothing, trust, unlock };
+
 struct DeviceRecord {
   std::optional<std::string> name;     // the phone's own name, shown as it reports it
   std::optional<std::string> version;  // its iOS version, once a connection check reached it
   DevCounts counts;                    // merged from every "counts" event; never cleared
+  PhoneWait waiting = PhoneWait::nothing;  // from "trust_wait"/"unlock_wait" until it goes on
 };
 
 struct WindowState {

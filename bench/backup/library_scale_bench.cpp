@@ -51,7 +51,7 @@ void measure(std::int64_t items, const std::vector<Program>& programs, const fs:
   options.max_size = 2048;
   const fs::path phone = dir / ("phone" + std::to_string(items));
   const samplelib::Summary summary = samplelib::write_sample_phone(phone, options);
-  ae::test::Devsim devsim({ae::test::SimPhone(phone)});
+  ae::test::Devsim devsim({ae::test::trusted_phone(phone)});
   std::vector<std::string> paths;
   for (const auto& e : fs::recursive_directory_iterator(phone / "DCIM"))
     if (e.is_regular_file()) paths.push_back(fs::relative(e.path(), phone).generic_string());

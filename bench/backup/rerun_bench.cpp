@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     ae::test::ProgramCopy program;
     const ae::test::TempDir& dir = program.dir();
     const samplelib::Summary summary = samplelib::write_sample_phone(dir / "phone", options);
-    ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
+    ae::test::Devsim devsim({ae::test::trusted_phone(dir / "phone")});
 
     std::vector<std::string> paths;
     std::size_t folders = 0;

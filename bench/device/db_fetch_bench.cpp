@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     const std::string block = ae::test::pattern_bytes(1 << 20, 7);
     for (std::uint64_t i = 0; i < megabytes; ++i) out << block;
   }
-  ae::test::Devsim devsim({ae::test::SimPhone(phone)});
+  ae::test::Devsim devsim({ae::test::trusted_phone(phone)});
   if (throttle > 0) devsim.throttle(throttle);
   const std::string remote = "PhotoData/Photos.sqlite";
   ae::set_logger([](const std::string&, const std::string&) {});

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     const uint64_t total = parse_size(argc > 1 ? argv[1] : env ? env : "1G");
     ae::test::TempDir dir;
     const std::vector<std::string> paths = write_files(dir / "phone", total);
-    ae::test::Devsim sim(dir / "phone");
+    ae::test::Devsim sim({ae::test::trusted_phone(dir / "phone")});
 
     time_cat(dir / "phone");  // both sides read from a warm page cache
     double cat_best = 1e30, client_best = 1e30;

@@ -84,7 +84,7 @@ void bench_layout(Layout layout, std::size_t count, std::uint64_t megabytes, int
   const fs::path dest =
       destination ? fs::path(destination) / ("download_pass_bench." + std::to_string(getpid())) : dir / "dest";
   const std::vector<ae::RemoteFile> files = write_phone(dir / "phone", count, megabytes * MIB, layout);
-  ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
+  ae::test::Devsim devsim({ae::test::trusted_phone(dir / "phone")});
 
   std::vector<std::string> paths;
   std::uint64_t bytes = 0;

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     options.icloud_fraction = 1.0 / 3;
     ae::test::TempDir dir;
     const samplelib::Summary summary = samplelib::write_sample_phone(dir / "phone", options);
-    ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
+    ae::test::Devsim devsim({ae::test::trusted_phone(dir / "phone")});
     ae::set_logger([](const std::string&, const std::string&) {});
     const auto library = ae::make_imobile_library();
     ae::DeviceSession session(*library);

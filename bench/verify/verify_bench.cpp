@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     ae::test::ProgramCopy program;
     const ae::test::TempDir& dir = program.dir();
     samplelib::write_sample_phone(dir / "phone", options);
-    ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
+    ae::test::Devsim devsim({ae::test::trusted_phone(dir / "phone")});
     const fs::path out = dir / "out";
     const auto backup = program.run({"--out", out.string()});
     if (backup.status != 0) throw std::runtime_error("the backup failed: " + backup.err);

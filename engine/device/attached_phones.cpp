@@ -29,8 +29,11 @@ std::vector<PhoneInfo> describe_phones(DeviceLibrary& library, const std::vector
       phone.name = lockdown->display_name();
       phone.version = lockdown->product_version();
       lockdown->close();
-    } catch (const std::exception&) {
-      // Locked or not trusted: the user still sees that it is there.
+    } catch (const std::exception& e) {
+      // Locked or not trusted: the user still sees that it is there, and why it did not answer.
+      // The list waits for no tap: the Trust alert that this question brought up stays on the
+      // phone for the connection that follows.
+      phone.answer = phone_answer_of(e);
     }
     phones.push_back(std::move(phone));
   }
@@ -38,7 +41,19 @@ std::vector<PhoneInfo> describe_phones(DeviceLibrary& library, const std::vector
 }
 
 std::string phone_line(const PhoneInfo& phone) {
-  if (phone.name.empty() && phone.version.empty())
+  switch (phone.answer) {
+    case PhoneAnswer::answered: break;
+    case PhoneAnswer::trust_pending:
+      return phone.udid + t("（『信頼』待ち: iPhoneのロックを解除し『信頼』をタップしてください）",
+                            " (waiting for \"Trust\": unlock it and tap \"Trust\")");
+    case PhoneAnswer::locked:
+      return phone.udid + t("（ロック中: iPhoneのロックを解除してください）", " (locked: unlock it)");
+    case PhoneAnswer::denied:
+      return phone.udid + t("（『信頼しない』が選ばれました: ケーブルを挿し直し、ロックを解除して『信頼』をタップしてください）",
+                            " (\"Don't Trust\" was chosen: replug it, unlock it and tap \"Trust\")");
+    case PhoneAnswer::no_answer: break;
+  }
+  if (phone.answer == PhoneAnswer::no_answer || (phone.name.empty() && phone.version.empty()))
     return phone.udid + t("（応答なし: ロックを解除し『信頼』をタップしてください）",
                           " (not answering: unlock it and tap \"Trust\")");
   return phone.name + " / iOS " + phone.version + " / " + phone.udid;

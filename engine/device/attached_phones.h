@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/device/device_services.h"
+#include "engine/device/first_contact.h"
 
 namespace ae {
 
@@ -12,6 +13,7 @@ struct PhoneInfo {
   std::string udid;
   std::string name;     // empty when the phone did not answer (locked, not trusted)
   std::string version;  // iOS version; empty as the name
+  PhoneAnswer answer = PhoneAnswer::answered;  // why it did not, when it did not
 };
 
 // The UDIDs of the attached phones, asking no phone anything. RunAborted with the connection help

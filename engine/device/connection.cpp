@@ -1,5 +1,6 @@
 #include "engine/device/connection.h"
 
+#include "engine/device/first_contact.h"
 #include <cmath>
 #include <cstdio>
 
@@ -68,19 +69,19 @@ constexpr const char* CABLE_TEXT_EN =
 
 constexpr int MOBILE_DEVICE_SERVICE_PORT = 27015;
 
-std::string detail_of(const std::exception& err) {
-  const auto* device = dynamic_cast<const DeviceError*>(&err);
-  const std::string kind = device ? device->kind() : "Error";
-  const std::string message = err.what();
-  return message.empty() ? kind : kind + ": " + message;
-}
-
 std::string waiting_line(double elapsed) {
   const auto [m, ss] = minutes_seconds(elapsed);
   return t("\r   … 接続待ち " + m + "分" + ss + "秒", "\r   … waiting for device " + m + "m" + ss + "s");
 }
 
 }  // namespace
+
+std::string failure_detail(const std::exception& err) {
+  const auto* device = dynamic_cast<const DeviceError*>(&err);
+  const std::string kind = device ? device->kind() : "Error";
+  const std::string message = err.what();
+  return message.empty() ? kind : kind + ": " + message;
+}
 
 std::string connection_help(const std::exception& err) {
 #ifdef _WIN32
@@ -89,14 +90,14 @@ std::string connection_help(const std::exception& err) {
   const bool service_stopped = false;
 #endif
   const std::string text = service_stopped ? t(SERVICE_TEXT_JA, SERVICE_TEXT_EN) : t(CABLE_TEXT_JA, CABLE_TEXT_EN);
-  return text + detail_of(err);
+  return text + failure_detail(err);
 }
 
 bool _amds_listening(double timeout) { return platform::loopback_port_open(MOBILE_DEVICE_SERVICE_PORT, timeout); }
 
 std::unique_ptr<LockdownClient> connect(DeviceLibrary& library, const std::optional<std::string>& udid) {
   try {
-    return library.create_lockdown(udid);
+    return open_trusted(library, udid);
   } catch (const std::exception& e) {
     throw RunAborted(connection_help(e));
   }

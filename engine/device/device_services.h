@@ -11,9 +11,13 @@
 
 namespace ae {
 
+// How long a handshake with the phone may take (the device library's own TLS loop waits for ever).
+inline constexpr double HANDSHAKE_LIMIT = 20;
+
 // What a failure says about the path it concerns, where the engine acts on it: a file that went
 // away while a listing ran is skipped, a path the phone refuses to show counts as absent.
-enum class DeviceFault { other, not_found, denied };
+// A phone that stopped answering in the middle of a handshake times out.
+enum class DeviceFault { other, not_found, denied, timed_out };
 
 // A failure of the device library: its kind (the error family) and message (the error's name).
 class DeviceError : public std::runtime_error {
@@ -68,6 +72,10 @@ class LockdownClient {
   virtual void close() = 0;
 };
 
+// A phone's pair record on this PC: none, one that reads (a plist with a HostID), or bytes that
+// do not (the device library would fail on them rather than pair anew).
+enum class PairRecord { none, usable, broken };
+
 // Opens lockdown sessions: with a UDID for that phone, without for the first one attached.
 class DeviceLibrary {
  public:
@@ -75,6 +83,11 @@ class DeviceLibrary {
   virtual std::unique_ptr<LockdownClient> create_lockdown(const std::optional<std::string>& udid) = 0;
   // The UDIDs of the phones attached by cable, in the order the mobile-device service lists them.
   virtual std::vector<std::string> attached_udids() = 0;
+  // The pair record that the mobile-device service keeps for the phone: the record that the
+  // phone's trust in this PC rests on.
+  virtual PairRecord pair_record(const std::string& udid) = 0;
+  // Deletes the phone's record, so that the next connection pairs anew; raises when refused.
+  virtual void delete_pair_record(const std::string& udid) = 0;
 };
 
 // The library over libimobiledevice and the platform's mobile-device service.

@@ -1,5 +1,6 @@
 #include "engine/device/device_session.h"
 
+#include "engine/device/first_contact.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/language.h"
@@ -18,6 +19,7 @@ void DeviceSession::open(const std::optional<std::string>& udid) {
   } catch (const std::exception& e) {
     throw RunAborted(connection_help(e));
   }
+  close_lockdown(main_);
   current_ = main_.afc.get();
 }
 
@@ -28,13 +30,15 @@ AfcClient& DeviceSession::current() const {
 
 AfcClient& DeviceSession::reconnect() {
   Connection c;
-  c.lockdown = library_.create_lockdown(udid_);
+  // A phone plugged back in may ask for Trust again, or be locked: waited for as at first contact.
+  c.lockdown = open_trusted(library_, udid_);
   try {
     c.afc = c.lockdown->open_afc();
   } catch (...) {
     close_quietly(c);
     throw;
   }
+  close_lockdown(c);
   extras_.push_back(std::move(c));
   return *extras_.back().afc;
 }
@@ -46,6 +50,16 @@ void DeviceSession::close_dead() {
   close_quietly(dead);
 }
 
+void DeviceSession::close_lockdown(Connection& c) {
+  if (c.lockdown) {
+    try {
+      c.lockdown->close();
+    } catch (...) {
+    }
+  }
+  c.lockdown.reset();
+}
+
 void DeviceSession::close_quietly(Connection& c) {
   if (c.afc) {
     try {
@@ -53,14 +67,8 @@ void DeviceSession::close_quietly(Connection& c) {
     } catch (...) {
     }
   }
-  if (c.lockdown) {
-    try {
-      c.lockdown->close();
-    } catch (...) {
-    }
-  }
   c.afc.reset();
-  c.lockdown.reset();
+  close_lockdown(c);
 }
 
 void DeviceSession::_close_device() {

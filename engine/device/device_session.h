@@ -24,7 +24,7 @@ class DeviceSession {
 
   // Connects to the phone with this UDID, or to the first attached one without (RunAborted with
   // the help text when that fails), remembers its UDID, logs its name and version and opens the
-  // file service.
+  // file service, freeing the lockdown client once the file service is open.
   void open(const std::optional<std::string>& udid = std::nullopt);
   bool is_open() const { return current_ != nullptr; }
   // The phone's UDID (absent when it gave none) and name, once open.
@@ -61,6 +61,9 @@ class DeviceSession {
     std::unique_ptr<AfcClient> afc;
   };
   static void close_quietly(Connection& c);
+  // The phone drops a lockdown connection that stays idle for ten seconds: the lockdown client
+  // goes as soon as the file service is open, which lives on without it.
+  static void close_lockdown(Connection& c);
 
   DeviceLibrary& library_;
   Connection main_;

@@ -4,13 +4,22 @@
 #include <libimobiledevice/libimobiledevice.h>
 #include <libimobiledevice/lockdown.h>
 #include <plist/plist.h>
+#include <usbmuxd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "engine/device/device_services.h"
 #include "engine/device/error_names.h"
+#include "engine/frame/cancel.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/errors.h"
+#include "engine/platform/new_sockets.h"
 
 namespace ae {
 namespace {
@@ -188,6 +197,48 @@ class ImobileLockdown final : public LockdownClient {
   lockdownd_client_t client_;
 };
 
+// The device library's handshake (pairing when there is no record, then the session and its TLS)
+// has no limit of its own: its TLS loop waits for ever on a phone that stops answering. It runs on
+// a helper thread while this one watches the clock and the stop flag; past the limit, or when the
+// user stops, the connections it opened are shut, which ends the library's loop with an error.
+lockdownd_client_t handshake_within_limit(idevice_t device) {
+  platform::NewSockets before;
+  std::mutex mu;
+  std::condition_variable ended;
+  bool done = false;
+  lockdownd_client_t client = nullptr;
+  lockdownd_error_t result = LOCKDOWN_E_UNKNOWN_ERROR;
+  std::thread helper([&] {
+    lockdownd_client_t made = nullptr;
+    const lockdownd_error_t e = lockdownd_client_new_with_handshake(device, &made, CLIENT_LABEL);
+    std::lock_guard lock(mu);
+    client = made;
+    result = e;
+    done = true;
+    ended.notify_all();
+  });
+  const double start = clock().now();
+  bool stopped = false, timed_out = false;
+  {
+    std::unique_lock lock(mu);
+    while (!ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+      stopped = cancel_requested();
+      timed_out = clock().now() - start > HANDSHAKE_LIMIT;
+      if (stopped || timed_out) break;
+    }
+  }
+  if (stopped || timed_out) before.shut_down();
+  helper.join();
+  if ((stopped || timed_out) && client) {
+    lockdownd_client_free(client);
+    client = nullptr;
+  }
+  if (stopped) throw Cancelled();
+  if (timed_out) throw DeviceError("LockdownError", lockdown_error_name(result) + " (no answer)", DeviceFault::timed_out);
+  if (result != LOCKDOWN_E_SUCCESS) fail_lockdown(result);
+  return client;
+}
+
 class ImobileLibrary final : public DeviceLibrary {
  public:
   std::unique_ptr<LockdownClient> create_lockdown(const std::optional<std::string>& udid) override {
@@ -195,10 +246,28 @@ class ImobileLibrary final : public DeviceLibrary {
     const idevice_error_t de = idevice_new_with_options(&raw, udid ? udid->c_str() : nullptr, IDEVICE_LOOKUP_USBMUX);
     if (de != IDEVICE_E_SUCCESS) throw DeviceError("IdeviceError", idevice_error_name(de));
     DeviceHandle device(raw, [](idevice_t d) { idevice_free(d); });
-    lockdownd_client_t client = nullptr;
-    const lockdownd_error_t le = lockdownd_client_new_with_handshake(device.get(), &client, CLIENT_LABEL);
-    if (le != LOCKDOWN_E_SUCCESS) fail_lockdown(le);
+    lockdownd_client_t client = handshake_within_limit(device.get());
     return std::make_unique<ImobileLockdown>(std::move(device), client);
+  }
+  PairRecord pair_record(const std::string& udid) override {
+    char* data = nullptr;
+    uint32_t size = 0;
+    const int e = usbmuxd_read_pair_record(udid.c_str(), &data, &size);
+    if (e != 0 || !data) {
+      std::free(data);
+      return PairRecord::none;
+    }
+    plist_t record = nullptr;
+    if (size > 0) plist_from_memory(data, size, &record);
+    std::free(data);
+    plist_t host_id = record && plist_get_node_type(record) == PLIST_DICT ? plist_dict_get_item(record, "HostID") : nullptr;
+    const bool usable = host_id && plist_get_node_type(host_id) == PLIST_STRING;
+    plist_free(record);
+    return usable ? PairRecord::usable : PairRecord::broken;
+  }
+  void delete_pair_record(const std::string& udid) override {
+    const int e = usbmuxd_delete_pair_record(udid.c_str());
+    if (e != 0) throw DeviceError("UsbmuxdError", "DeletePairRecord " + std::to_string(e));
   }
   std::vector<std::string> attached_udids() override {
     idevice_info_t* raw = nullptr;

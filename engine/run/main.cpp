@@ -1,4 +1,5 @@
 // The command line's entry point.
+#include "engine/platform/broken_pipe.h"
 #include "engine/run/cli.h"
 
 #ifdef _WIN32
@@ -19,5 +20,8 @@ int wmain(int argc, wchar_t** argv) {
   return ae::cli_main(argc, pointers.data());
 }
 #else
-int main(int argc, char** argv) { return ae::cli_main(argc, argv); }
+int main(int argc, char** argv) {
+  ae::platform::ignore_broken_pipe();
+  return ae::cli_main(argc, argv);
+}
 #endif

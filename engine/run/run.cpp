@@ -26,15 +26,42 @@ std::optional<PhoneOwner> owner_of(const DeviceSession& session) {
   return PhoneOwner{*session.udid(), session.name()};
 }
 
-// Phase 1: the database to read, from the options or fetched from the phone.
+// The output folder is held for the run: one that exists at once, so that a second run ends
+// before it reaches the phone; a new one is made only once the phone has answered, so that a run
+// that ends at first contact leaves nothing behind. A dry run only reads the folder (the lock
+// would make it, and on Windows a file in it).
+class OutputFolderHold {
+ public:
+  OutputFolderHold(const RunOptions& options, const std::optional<BackupFolders>& folders, RunLocks& locks)
+      : wanted_(folders && !options.dry_run), folders_(folders), locks_(locks) {
+    std::error_code ec;
+    if (wanted_ && std::filesystem::exists(folders_->out, ec)) hold();
+  }
+  void hold() {
+    if (!wanted_ || held_) return;
+    locks_.lock(folders_->out);
+    held_ = true;
+  }
+
+ private:
+  bool wanted_;
+  bool held_ = false;
+  const std::optional<BackupFolders>& folders_;
+  RunLocks& locks_;
+};
+
+// Phase 1: the database to read, from the options or fetched from the phone. The output folder is
+// held once the phone has answered: a run that ends at first contact leaves nothing behind.
 std::filesystem::path locate_database(const RunOptions& options, DeviceSession& session,
-                                      const std::optional<BackupFolders>& folders) {
+                                      const std::optional<BackupFolders>& folders, OutputFolderHold& output) {
   if (options.db) {
+    output.hold();
     log(t("[1/4] 手元の写真データベースを使用: ", "[1/4] Using local Photos database: ") + *options.db);
     return platform::from_utf8(*options.db);
   }
   log(t("== iPhoneに接続中…（画面に『信頼』が出たらタップ）==", "== Connecting to iPhone… (tap \"Trust\" if asked) =="));
   session.open(options.udid);
+  output.hold();
   // Another phone's backup folder stays as it is: nothing is fetched or written for it.
   if (const auto phone = owner_of(session); folders && phone) require_own_folder(folders->out, *phone);
   const auto db_root = app_dir() / DB_DIR;
@@ -58,15 +85,11 @@ void run(const RunOptions& options) {
   RunLocks locks;
   locks.lock(app_dir());
   std::optional<BackupFolders> folders;
-  if (options.out) {
-    folders = backup_folders(options);
-    // A dry run only reads the output folder; the lock would make the folder (and on Windows a
-    // file in it).
-    if (!options.dry_run) locks.lock(folders->out);
-  }
+  if (options.out) folders = backup_folders(options);
+  OutputFolderHold output(options, folders, locks);
   // Closes every connection to the phone when the run ends, however it ends.
   DeviceSession session(*library);
-  const auto db_path = locate_database(options, session, folders);
+  const auto db_path = locate_database(options, session, folders, output);
   const auto review = review_albums(db_path, options);
   if (options.list) {
     log(options.gui ? t("\nアルバムの一覧はここまでです。内容に問題がなければ「3 バックアップを始める」を押してください。",

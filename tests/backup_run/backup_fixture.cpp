@@ -21,7 +21,7 @@ samplelib::Options BackupRunTest::small_phone() const {
 
 void BackupRunTest::start_phone(const samplelib::Options& options) {
   summary_ = samplelib::write_sample_phone(phone_, options);
-  start_devsim({SimPhone(phone_)});
+  start_devsim({trusted_phone(phone_)});  // a phone that trusted this PC before
 }
 
 namespace {

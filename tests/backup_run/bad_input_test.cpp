@@ -107,7 +107,7 @@ TEST_F(BadInput, AMissingCacheStopsBeforeAnythingMoves) {
 // A phone that reports a UDID of neither of the two forms never has it made into a path.
 TEST_F(BadInput, AUdidOfAnUnknownFormBecomesNoFolder) {
   samplelib::write_sample_phone(phone_, small_phone());
-  start_devsim({SimPhone(phone_, "phone-one", "Odd iPhone")});
+  start_devsim({trusted_phone(phone_, "phone-one", "Odd iPhone")});
   const auto r = backup();
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("❌ The iPhone reported a UDID of an unknown form: phone-one\n   Nothing was changed."), std::string::npos)

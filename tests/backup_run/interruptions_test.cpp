@@ -110,6 +110,10 @@ TEST_F(Interruptions, TheCablePulledInALargeFileAndPluggedBackInTime) {
   EXPECT_NE(r.out.find("🔌"), std::string::npos) << r.out;
   EXPECT_EQ(read_file(cache_ / big), bytes);
   EXPECT_TRUE(files_in(out_ / "Trip").contains(identity(cached(big))));
+  // Every session ran inside TLS, the reconnection's too, on the record the phone already knew.
+  EXPECT_GE(devsim().counter("tls.TLSv1.2"), 2u);
+  EXPECT_EQ(devsim().counter("tls.failed"), 0u);
+  EXPECT_EQ(devsim().counter("lockdown.Pair"), 0u);
 }
 
 TEST_F(Interruptions, ASecondRunAtTheSameTimeEndsAtOnce) {

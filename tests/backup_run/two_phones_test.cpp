@@ -24,7 +24,8 @@ class TwoPhones : public BackupRunTest {
     samplelib::Options second = small_phone();
     second.seed = 2;
     samplelib::write_sample_phone(second_phone_, second);
-    start_devsim({SimPhone(phone_, "", MUM), SimPhone(second_phone_, "", KID)});
+    // Both phones trusted this PC before the test.
+    start_devsim({trusted_phone(phone_, "", MUM), trusted_phone(second_phone_, "", KID)});
   }
 
   Json state(const fs::path& out) const { return Json::parse(read_file(out / "_album_state.json")); }
@@ -118,13 +119,26 @@ TEST_F(TwoPhones, UdidChoosesThePhoneAndAnUnknownOneChangesNothing) {
   EXPECT_FALSE(fs::exists(out_));
 }
 
+TEST_F(TwoPhones, TheTrustedPhoneIsBackedUpWhileTheOtherAsksForTrust) {
+  // The second phone never met this PC.
+  devsim().reset_trust(false, 1);
+  devsim().drop_pair_record(1);
+  const auto r = backup({"--udid", devsim().udid(0)});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Trust This Computer"), std::string::npos) << r.out;
+  EXPECT_EQ(devsim().counter("trust.dialogs", 1), 0u);  // nothing asked the other phone
+  EXPECT_EQ(devsim().counter("lockdown.Pair", 0), 0u);
+}
+
 TEST_F(TwoPhones, ListDevicesNamesEveryAttachedPhone) {
-  devsim().refuse_pair_record(1);
+  // The second phone never met this PC: it shows the Trust alert and answers nothing yet.
+  devsim().reset_trust(false, 1);
+  devsim().drop_pair_record(1);
   auto r = program_.run({"--list-devices", "--lang", "en"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Attached iPhones: 2\n"
                    "   " + std::string(MUM) + " / iOS 16.7.2 / " + devsim().udid(0) + "\n"
-                   "   " + devsim().udid(1) + " (not answering: unlock it and tap \"Trust\")\n");
+                   "   " + devsim().udid(1) + " (waiting for \"Trust\": unlock it and tap \"Trust\")\n");
   devsim().unplug(0);
   devsim().unplug(1);
   r = program_.run({"--list-devices"});

@@ -23,7 +23,7 @@ class CommandLineWithPhone : public test::DevsimTest {
 
 TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbums) {
   const auto summary = samplelib::write_sample_phone(dir_ / "phone", samplelib::Options{});
-  start_devsim({test::SimPhone(dir_ / "phone", "", "Hanako's iPhone", "17.1")});
+  start_devsim({test::trusted_phone(dir_ / "phone", "", "Hanako's iPhone", "17.1")});
 
   std::size_t albums = 0;
   std::set<std::string> linked;
@@ -58,7 +58,7 @@ TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbums) {
 
 TEST_F(CommandLineWithPhone, NoPhoneEndsWithTheHelpText) {
   test::write_small_phone(dir_ / "phone", {{"IMG_0001.HEIC", "x"}});
-  start_devsim({test::SimPhone(dir_ / "phone")});
+  start_devsim({test::trusted_phone(dir_ / "phone")});
   devsim().unplug();
   const auto r = run({"--list"});
   EXPECT_EQ(r.status, 1);

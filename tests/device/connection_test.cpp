@@ -61,16 +61,8 @@ class Connection : public test::DevsimTest {
   test::ChannelCapture capture_;
 };
 
-TEST_F(Connection, RefusedTrustGivesTheCableText) {
-  start_devsim({test::SimPhone(phone("a"))});
-  devsim().refuse_pair_record();
-  try {
-    connect(*library_);
-    FAIL() << "expected RunAborted";
-  } catch (const RunAborted& e) {
-    EXPECT_TRUE(e.message().starts_with(CABLE_JA + "LockdownError: LOCKDOWN_E_")) << e.message();
-  }
-  devsim().trust();
+TEST_F(Connection, NoPhoneGivesTheCableText) {
+  start_devsim({test::trusted_phone(phone("a"))});
   devsim().unplug();
   try {
     connect(*library_);
@@ -83,7 +75,7 @@ TEST_F(Connection, RefusedTrustGivesTheCableText) {
 // The cable comes out right after a step of the connect sequence that follows the handshake:
 // the user still gets the cable-and-trust help, and nothing stays open.
 TEST_F(Connection, UnplugDuringTheConnectSequenceGivesTheCableText) {
-  start_devsim({test::SimPhone(phone("a"))});
+  start_devsim({test::trusted_phone(phone("a"))});
   const auto values_before = devsim().counter("lockdown.GetValue");
   library_->create_lockdown(std::nullopt)->close();
   const auto values_in_handshake = devsim().counter("lockdown.GetValue") - values_before;
@@ -111,7 +103,7 @@ TEST_F(Connection, UnplugDuringTheConnectSequenceGivesTheCableText) {
 
 TEST_F(Connection, SessionLogsTheDeviceAndClosesEverything) {
   set_language("en");
-  start_devsim({test::SimPhone(phone("a"), "", "Hanako's iPhone", "17.1")});
+  start_devsim({test::trusted_phone(phone("a"), "", "Hanako's iPhone", "17.1")});
   {
     DeviceSession session(*library_);
     session.open();
@@ -124,7 +116,7 @@ TEST_F(Connection, SessionLogsTheDeviceAndClosesEverything) {
 }
 
 TEST_F(Connection, FailureWhileAliveIsNotWaitedFor) {
-  start_devsim({test::SimPhone(phone("a"))});
+  start_devsim({test::trusted_phone(phone("a"))});
   DeviceSession session(*library_);
   session.open();
   EXPECT_THROW(session.with_reconnect([](AfcClient& afc) { return afc.stat("DCIM/none.jpg"); }), DeviceError);
@@ -133,7 +125,7 @@ TEST_F(Connection, FailureWhileAliveIsNotWaitedFor) {
 }
 
 TEST_F(Connection, ReconnectionGoesBackToTheSamePhone) {
-  start_devsim({test::SimPhone(phone("a", "phone A")), test::SimPhone(phone("b", "phone B"))});
+  start_devsim({test::trusted_phone(phone("a", "phone A")), test::trusted_phone(phone("b", "phone B"))});
   test::FakeClock clock;
   {
     DeviceSession session(*library_);
@@ -154,7 +146,7 @@ TEST_F(Connection, ReconnectionGoesBackToTheSamePhone) {
 }
 
 TEST_F(Connection, DeadReconnectionIsClosedAtOnce) {
-  start_devsim({test::SimPhone(phone("a"))});
+  start_devsim({test::trusted_phone(phone("a"))});
   test::FakeClock clock;
   DeviceSession session(*library_);
   session.open();
@@ -172,7 +164,7 @@ TEST_F(Connection, DeadReconnectionIsClosedAtOnce) {
 }
 
 TEST_F(Connection, StopWhileWaitingEndsWithinHalfASecond) {
-  start_devsim({test::SimPhone(phone("a"))});
+  start_devsim({test::trusted_phone(phone("a"))});
   test::FakeClock clock;
   DeviceSession session(*library_);
   session.open();
@@ -191,7 +183,7 @@ TEST_F(Connection, StopWhileWaitingEndsWithinHalfASecond) {
 
 TEST_F(Connection, NoReplugEndsAfterTenMinutes) {
   set_language("en");
-  start_devsim({test::SimPhone(phone("a"))});
+  start_devsim({test::trusted_phone(phone("a"))});
   test::FakeClock clock;
   {
     DeviceSession session(*library_);

@@ -28,7 +28,7 @@ class DbFetch : public test::DevsimTest {
   void start(const std::map<std::string, std::string>& files) {
     for (const auto& [path, bytes] : files) write_file(phone_ / path, bytes);
     fs::create_directories(phone_ / "DCIM");
-    start_devsim({test::SimPhone(phone_)});
+    start_devsim({test::trusted_phone(phone_)});
     session_.open();
   }
   fs::path fetch(bool refresh = false) {

@@ -47,7 +47,7 @@ class ClientReadTest : public DevsimTest {
   void SetUp() override {
     big_ = pattern_bytes(BIG_SIZE, 1);
     write_small_phone(phone_.path(), {{"IMG_0001.JPG", big_}, {"IMG_0002.MOV", "small movie"}}, "sqlite bytes");
-    start_devsim({{phone_.path()}});
+    start_devsim({trusted_phone(phone_.path())});
   }
   TempDir phone_;
   std::string big_;
@@ -176,7 +176,7 @@ TEST(DevsimTwoPhones, EachUdidReachesItsOwnFolder) {
   TempDir a, b;
   write_small_phone(a.path(), {{"IMG_0001.JPG", "phone A"}});
   write_small_phone(b.path(), {{"IMG_0001.JPG", "phone B"}, {"IMG_0002.JPG", "more"}});
-  Devsim sim({{a.path(), "", "Alice's iPhone"}, {b.path(), "", "Bob's iPhone", "17.1"}});
+  Devsim sim({trusted_phone(a.path(), "", "Alice's iPhone"), trusted_phone(b.path(), "", "Bob's iPhone", "17.1")});
   ASSERT_NE(sim.udid(0), sim.udid(1));
 
   idevice_info_t* devices = nullptr;

@@ -26,7 +26,7 @@ class ConfinementTest : public DevsimTest, public ::testing::WithParamInterface<
     fs::create_symlink("../../outside", base_ / "phone/DCIM/escape");
     fs::create_symlink(base_ / "outside/missing", base_ / "phone/DCIM/dangling");
     fs::create_symlink("100APPLE/IMG_0001.JPG", base_ / "phone/DCIM/inner_link.JPG");
-    start_devsim({{base_ / "phone"}});
+    start_devsim({trusted_phone(base_ / "phone")});
   }
   TempDir base_;
 };

@@ -60,7 +60,7 @@ class FaultTest : public DevsimTest {
   void SetUp() override {
     big_ = pattern_bytes(FILE_SIZE, 7);
     write_small_phone(phone_.path(), {{"IMG_0001.JPG", big_}, {"IMG_0002.MOV", "small movie"}});
-    start_devsim({{phone_.path()}});
+    start_devsim({trusted_phone(phone_.path())});
     buf_.assign(CHUNK, '\0');
   }
   afc_error_t read_chunk(PhoneSession& s, uint64_t handle, uint32_t& got) {
@@ -278,20 +278,13 @@ INSTANTIATE_TEST_SUITE_P(Ops, PathFaultTest,
                                            PathFaultCase{"ReadDir", SimFileOp::readdir, AFC_E_PERM_DENIED}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(FaultTest, RefusedTrustFailsTheHandshakeButLeavesThePhoneListed) {
+TEST_F(FaultTest, RefusedSessionFailsTheHandshakeButLeavesThePhoneListed) {
   Idevice device = open_device(devsim().udid());
   lockdownd_client_t client = nullptr;
-
-  devsim().refuse_pair_record();
-  // Without a record the client tries to pair and finds no public key to pair with.
-  EXPECT_EQ(lockdownd_client_new_with_handshake(device.get(), &client, "devsim-test"), LOCKDOWN_E_MISSING_VALUE);
-  EXPECT_EQ(devsim().counter("lockdown.StartSession"), 0u);
-  EXPECT_EQ(listed_devices(), 1);
-
   devsim().refuse_session("PasswordProtected");
   EXPECT_EQ(lockdownd_client_new_with_handshake(device.get(), &client, "devsim-test"), LOCKDOWN_E_PASSWORD_PROTECTED);
-
-  devsim().trust();
+  EXPECT_EQ(listed_devices(), 1);
+  devsim().clear_faults();
   PhoneSession s = open_session(devsim().udid());
   EXPECT_EQ(afc_read_file(s.afc.get(), SMALL), "small movie");
 }
@@ -299,7 +292,7 @@ TEST_F(FaultTest, RefusedTrustFailsTheHandshakeButLeavesThePhoneListed) {
 TEST(DevsimCommandLineFaults, ApplyFromTheStart) {
   TempDir phone;
   write_small_phone(phone.path(), {{"IMG_0001.JPG", "x"}});
-  Devsim sim({{phone.path()}}, {"trust 0 lockdown-error InvalidHostID"});
+  Devsim sim({trusted_phone(phone.path())}, {"session-error 0 InvalidHostID"});
   Idevice device = open_device(sim.udid());
   lockdownd_client_t client = nullptr;
   EXPECT_EQ(lockdownd_client_new_with_handshake(device.get(), &client, "devsim-test"), LOCKDOWN_E_INVALID_HOST_ID);
@@ -341,8 +334,10 @@ TEST_F(FaultTest, CountsRequestsByKindAndConnections) {
   EXPECT_EQ(c["afc.FileRefRead"], 2u);  // the data, then the empty end
   EXPECT_EQ(c["afc.FileRefClose"], 1u);
   EXPECT_EQ(c["afc.read_payload_bytes"], 11u);
+  EXPECT_EQ(c["tls.sessions"], 1u);
   auto mux = devsim().mux_counters();
-  EXPECT_EQ(mux["mux.ReadPairRecord"], 1u);
+  // Once for the HostID, once more for the certificates of the session's TLS.
+  EXPECT_EQ(mux["mux.ReadPairRecord"], 2u);
   EXPECT_GE(mux["mux.ListDevices"], 1u);
 }
 

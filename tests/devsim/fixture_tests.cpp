@@ -25,7 +25,7 @@ TEST(DevsimFixture, StopsDevsimAndRestoresTheSocketAddressEvenWhenTheTestThrows)
   pid_t pid = -1;
   fs::path socket;
   try {
-    Devsim sim(phone.path());
+    Devsim sim({trusted_phone(phone.path())});
     pid = sim.pid();
     socket = sim.socket_path();
     EXPECT_EQ(std::string(std::getenv("USBMUXD_SOCKET_ADDRESS")), "UNIX:" + socket.string());
@@ -46,7 +46,7 @@ TEST(DevsimFixture, StopsDevsimAndRestoresTheSocketAddressEvenWhenTheTestThrows)
 TEST(DevsimFixture, RefusesAnUnknownControlCommandWithItsReason) {
   TempDir phone;
   write_small_phone(phone.path(), {});
-  Devsim sim(phone.path());
+  Devsim sim({trusted_phone(phone.path())});
   EXPECT_THROW(sim.command("unplug 7"), std::runtime_error);
   EXPECT_THROW(sim.command("fail 0 write 10 DCIM"), std::runtime_error);
   EXPECT_THROW(sim.command("short-file 0 10 ../x"), std::runtime_error);

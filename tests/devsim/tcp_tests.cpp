@@ -21,7 +21,7 @@ class TcpTest : public DevsimTest {
  protected:
   void SetUp() override {
     write_small_phone(phone_.path(), {{"IMG_0001.JPG", "photo over tcp"}}, "sqlite bytes");
-    start_devsim({{phone_.path()}});
+    start_devsim({trusted_phone(phone_.path())});
   }
   TempDir phone_;
 };

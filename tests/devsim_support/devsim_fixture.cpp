@@ -1,5 +1,7 @@
 #include "tests/devsim_support/devsim_fixture.h"
 
+#include "engine/platform/broken_pipe.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -47,7 +49,15 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
+SimPhone trusted_phone(fs::path root, std::string udid, std::string name, std::string ios) {
+  SimPhone phone(std::move(root), std::move(udid), std::move(name), std::move(ios));
+  phone.paired = true;
+  return phone;
+}
+
 Devsim::Devsim(std::vector<SimPhone> phones, std::vector<std::string> faults) {
+  // As the programs do: a write to a connection the phone closed is an error, not the end.
+  platform::ignore_broken_pipe();
   try {
     start(phones, faults);
   } catch (...) {
@@ -59,8 +69,12 @@ Devsim::Devsim(std::vector<SimPhone> phones, std::vector<std::string> faults) {
 Devsim::~Devsim() { stop(); }
 
 void Devsim::start(const std::vector<SimPhone>& phones, const std::vector<std::string>& faults) {
-  std::vector<std::string> args = {"--tcp", "127.0.0.1:0"};
+  // Every test's phones share one folder of RSA keys (a path as devsim, a Linux program, names it):
+  // a key costs a tenth of a second to make.
+  std::vector<std::string> args = {"--tcp", "127.0.0.1:0", "--key-cache", DEVSIM_KEY_CACHE};
   for (const SimPhone& p : phones) args.insert(args.end(), {"--root", devsim_path(p.root)});
+  for (size_t i = 0; i < phones.size(); ++i)
+    if (phones[i].paired) args.insert(args.end(), {"--paired", std::to_string(i)});
   // Identity options go by position, so they are given for every phone or not at all.
   auto identity = [&](const char* flag, auto field, const char* fallback_prefix) {
     bool any = false;
@@ -166,11 +180,31 @@ void Devsim::fail(SimFileOp op, const std::string& path, uint64_t afc_status, si
   static const char* const names[] = {"stat", "open", "read", "readdir"};
   command("fail " + phone_word(phone) + " " + names[static_cast<int>(op)] + " " + std::to_string(afc_status) + " " + path);
 }
-void Devsim::refuse_pair_record(size_t phone) { command("trust " + phone_word(phone) + " no-pair-record"); }
-void Devsim::refuse_session(const std::string& lockdown_error, size_t phone) {
-  command("trust " + phone_word(phone) + " lockdown-error " + lockdown_error);
+void Devsim::tap_trust(size_t phone) { command("trust " + phone_word(phone)); }
+void Devsim::tap_dont_trust(size_t phone) { command("dont-trust " + phone_word(phone)); }
+void Devsim::lock(size_t phone) { command("lock " + phone_word(phone)); }
+void Devsim::unlock(size_t phone) { command("unlock " + phone_word(phone)); }
+void Devsim::restart(size_t phone) { command("restart " + phone_word(phone)); }
+void Devsim::reset_trust(bool close_tls, size_t phone) {
+  command("reset-trust " + phone_word(phone) + (close_tls ? " close-tls" : " invalid-host-id"));
 }
-void Devsim::trust(size_t phone) { command("trust " + phone_word(phone) + " ok"); }
+void Devsim::drop_pair_record(size_t phone) { command("pair-record " + phone_word(phone) + " drop"); }
+void Devsim::spoil_pair_record(size_t phone) { command("pair-record " + phone_word(phone) + " spoil-certificate"); }
+void Devsim::copy_pair_record(size_t from, size_t to) {
+  command("pair-record-of " + phone_word(to) + " " + phone_word(from));
+}
+void Devsim::refuse_saves() { command("pair-record 0 refuse-saves"); }
+void Devsim::set_pair_record(const std::string& bytes, size_t phone) {
+  command("pair-record " + phone_word(phone) + " set " + bytes);
+}
+void Devsim::refuse_session(const std::string& lockdown_error, size_t phone) {
+  command("session-error " + phone_word(phone) + " " + lockdown_error);
+}
+void Devsim::refuse_pairing(const std::string& lockdown_error, size_t phone) {
+  command("pair-error " + phone_word(phone) + " " + lockdown_error);
+}
+void Devsim::stall_tls(size_t phone) { command("tls-stall " + phone_word(phone)); }
+void Devsim::close_tls(size_t phone) { command("tls-close " + phone_word(phone)); }
 void Devsim::throttle(uint64_t bytes_per_second, size_t phone) {
   command("throttle " + phone_word(phone) + " " + std::to_string(bytes_per_second));
 }

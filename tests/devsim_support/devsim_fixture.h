@@ -30,7 +30,13 @@ struct SimPhone {
   std::string udid;            // empty: devsim's default for its position
   std::string name;            // empty: "Test iPhone", "Test iPhone 2", ...
   std::string ios;             // empty: 16.7.2
+  // The phone trusted this PC before the test: the PC's pair record is in the store and the
+  // phone knows it. Without it the phone meets the PC for the first time and asks for Trust.
+  bool paired = false;
 };
+
+// A phone that trusted this PC on an earlier day, for tests that start from an already trusted PC.
+SimPhone trusted_phone(std::filesystem::path root, std::string udid = {}, std::string name = {}, std::string ios = {});
 
 enum class SimFileOp { stat, open, read, readdir };
 
@@ -73,9 +79,30 @@ class Devsim {
   void release_mux_stalls();
   void short_file(const std::string& path, uint64_t readable_bytes, size_t phone = 0);
   void fail(SimFileOp op, const std::string& path, uint64_t afc_status, size_t phone = 0);
-  void refuse_pair_record(size_t phone = 0);
+  // The user at the phone: taps on the Trust alert (an error when none is shown), the lock,
+  // a restart, and "Reset Location & Privacy" (the phone forgets this PC; the PC keeps its
+  // record, which the phone then answers with InvalidHostID or by closing the TLS handshake).
+  void tap_trust(size_t phone = 0);
+  void tap_dont_trust(size_t phone = 0);
+  void lock(size_t phone = 0);
+  void unlock(size_t phone = 0);
+  void restart(size_t phone = 0);
+  void reset_trust(bool close_tls = false, size_t phone = 0);
+  // The PC's store of pair records: the phone's record dropped, or replaced by these bytes.
+  void drop_pair_record(size_t phone = 0);
+  // The record keeps its HostID, but its certificate no longer parses.
+  void spoil_pair_record(size_t phone = 0);
+  // Another phone's record stands under this phone's UDID.
+  void copy_pair_record(size_t from, size_t to);
+  // The PC's service refuses to save records (the device library ignores that).
+  void refuse_saves();
+  void set_pair_record(const std::string& bytes, size_t phone = 0);
+  // StartSession answers this lockdown error name; Pair answers this one.
   void refuse_session(const std::string& lockdown_error = "InvalidHostID", size_t phone = 0);
-  void trust(size_t phone = 0);
+  void refuse_pairing(const std::string& lockdown_error, size_t phone = 0);
+  // The session's TLS handshake is never answered, or closed by the phone.
+  void stall_tls(size_t phone = 0);
+  void close_tls(size_t phone = 0);
   void throttle(uint64_t bytes_per_second, size_t phone = 0);
   void clear_faults(size_t phone = 0);
 

@@ -12,7 +12,7 @@ void PhoneTest::start(const std::map<std::string, std::string>& files) {
   fs::create_directories(phone_ / "DCIM");
   fs::create_directories(out_);
   for (const auto& [path, bytes] : files) write_file(phone_ / path, bytes);
-  start_devsim({SimPhone(phone_)});
+  start_devsim({trusted_phone(phone_)});  // a phone that trusted this PC before
   session_.open();
   log_start_ = capture_.text().size();
 }

@@ -7,7 +7,7 @@ FakeClock::~FakeClock() { set_clock(nullptr); }
 
 void FakeClock::sleep(double seconds) {
   if (seconds > 0) {
-    now_ += seconds;
+    now_ = now_.load() + seconds;
     slept_ += seconds;
   }
   if (on_sleep) on_sleep(now_);

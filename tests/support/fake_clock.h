@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 
 #include "engine/frame/clock.h"
@@ -12,11 +13,8 @@ class FakeClock final : public Clock {
  public:
   FakeClock();
   ~FakeClock() override;
-  double now() override {
-    const double t = now_;
-    now_ += tick;
-    return t;
-  }
+  // Read from any thread: a test may move the time on while the engine waits in another.
+  double now() override { return now_.fetch_add(tick); }
   void sleep(double seconds) override;
   double slept() const { return slept_; }
   // The time, without a reading.
@@ -26,7 +24,7 @@ class FakeClock final : public Clock {
   double tick = 0;
 
  private:
-  double now_ = 1000.0;
+  std::atomic<double> now_ = 1000.0;
   double slept_ = 0;
 };
 

@@ -140,7 +140,7 @@ class EndToEndTest : public QObject, AppFixture {
       test::ChannelCapture quiet;  // the reader's own lines are not the window's
       return parse_albums(phone / "PhotoData" / "Photos.sqlite");
     }();
-    devsim_ = std::make_unique<test::Devsim>(std::vector{test::SimPhone(phone, {}, "Aki's iPhone", "17.5.1")});
+    devsim_ = std::make_unique<test::Devsim>(std::vector{test::trusted_phone(phone, {}, "Aki's iPhone", "17.5.1")});
     // A first backup: no database copy from an earlier run of this program.
     fs::remove_all(app_dir() / "_photos_db");
 #ifndef _WIN32
@@ -231,8 +231,8 @@ class EndToEndTest : public QObject, AppFixture {
       sample.seed = seed;
       samplelib::write_sample_phone(*dir_ / ("phone" + std::to_string(seed)), sample);
     }
-    devsim_ = std::make_unique<test::Devsim>(std::vector{test::SimPhone(*dir_ / "phone1", {}, "Mum's iPhone", "16.7.2"),
-                                                         test::SimPhone(*dir_ / "phone2", {}, "Kid's iPhone", "17.5.1")});
+    devsim_ = std::make_unique<test::Devsim>(std::vector{test::trusted_phone(*dir_ / "phone1", {}, "Mum's iPhone", "16.7.2"),
+                                                         test::trusted_phone(*dir_ / "phone2", {}, "Kid's iPhone", "17.5.1")});
     const std::string mum = devsim_->udid(0);
     const std::string kid = devsim_->udid(1);
     const auto opened = [this](std::size_t phone) { return devsim_->counter("connections.opened", phone); };

@@ -38,7 +38,7 @@ class ProbeTest : public QObject, AppFixture {
     std::filesystem::create_directories(*phone_dir_ / "DCIM" / "100APPLE");
     if (db_path) test::write_file(*phone_dir_ / db_path, std::string(db_bytes, 'x'));
     devsim_ = std::make_unique<test::Devsim>(
-        std::vector<test::SimPhone>{test::SimPhone(phone_dir_->path(), {}, "Aki's iPhone", "17.5")});
+        std::vector<test::SimPhone>{test::trusted_phone(phone_dir_->path(), {}, "Aki's iPhone", "17.5")});
     return *devsim_;
   }
 
@@ -103,6 +103,46 @@ class ProbeTest : public QObject, AppFixture {
     QCOMPARE(status(), shown);
     QVERIFY(app_->state().step_done[1]);
     QTRY_COMPARE(phone.counter("connections.closed"), phone.counter("connections.opened"));
+  }
+
+  // A phone that never met this PC: the check shows that it waits for Trust (device card, notice,
+  // status line) and goes on by itself after the tap, 5 s after the first question.
+  void first_contact_waits_for_trust_and_goes_on() {
+    test::Devsim& phone = start_phone(MAIN_DB);
+    phone.reset_trust();
+    phone.drop_pair_record();
+    phone.command("trust-after 0 5000");
+    open(R"({"lang":"en"})");
+    app_->_do_probe();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("dev_sub")->text(),
+                              QString("Waiting for \"Trust\" — unlock the iPhone and tap \"Trust\""), 20000);
+    QVERIFY(app_->notice() && app_->notice()->isVisible());
+    QCOMPARE(app_->notice()->windowTitle(), QString("Tap \"Trust\" on the iPhone"));
+    QCOMPARE(status(), QString("Waiting for \"Trust\" to be tapped on the iPhone (it goes on by itself)"));
+    QVERIFY(app_->state().log_open);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), 20000);
+    QVERIFY2(log().contains("✅ Connected to the iPhone\n✅ Connected  Aki's iPhone / iOS 17.5\n"), qPrintable(log()));
+    QCOMPARE(child<QLabel>("dev_sub")->text(), QString("iOS 17.5  ·  Connected"));
+    QTRY_VERIFY(!app_->notice());
+    QCOMPARE(status(), QString("Connection check finished"));
+  }
+
+  // "Don't Trust": the refusal in the log, which opens, and a card that waits no more.
+  void dont_trust_ends_the_check_with_the_way_back() {
+    test::Devsim& phone = start_phone(MAIN_DB);
+    phone.reset_trust();
+    phone.drop_pair_record();
+    open(R"({"lang":"en"})");
+    app_->_do_probe();
+    QTRY_COMPARE_WITH_TIMEOUT(phone.counter("trust.dialogs"), std::uint64_t{1}, 20000);
+    phone.tap_dont_trust();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->job_running(), 20000);
+    QVERIFY2(log().contains("\n❌ \"Don't Trust\" was chosen on the iPhone, so this PC cannot connect to it.\n"),
+             qPrintable(log()));
+    QVERIFY(app_->state().log_open);
+    QCOMPARE(status(), QString("Aborted. See the message above"));
+    QCOMPARE(child<QLabel>("dev_sub")->text(), QString("Not connected — press \"1 Check connection\""));
+    QTRY_VERIFY(!app_->notice());
   }
 
   void no_phone_aborts_with_the_connection_help() {

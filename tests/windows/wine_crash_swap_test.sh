@@ -10,7 +10,7 @@ linux_build=$2
 source "$(dirname "$0")/wine_session.sh"
 
 make_phone "$work/phone" --seed 14 --items 24 --albums 22 --folders 6
-serve_phone "$work/phone"
+serve_phone "$work/phone" --paired 0  # a phone that trusted this PC before
 photos_app() { "$linux_build/tools/photos_app/photos_app" --phone "$work/phone" "$@" >/dev/null; }
 
 run_win --out "$(windows_path "$work/start")" --lang en || fail "the first backup failed: $(cat "$work/win.err")"

@@ -12,7 +12,7 @@ trap 'rm -f "$drive_link"; cleanup' EXIT
 
 make_phone "$work/phone" --seed 5 --items 30 --albums 20 --min-size 200000 --max-size 300000
 # About 7 MB at 1 MB/s: the download runs long enough to pull the drive in its middle.
-serve_phone "$work/phone" --fault "throttle 0 1000000"
+serve_phone "$work/phone" --paired 0 --fault "throttle 0 1000000"  # trusted this PC before
 run_linux --out "$work/linux_out" --lang en || fail "album_export --out failed: $(cat "$work/linux.err")"
 
 # Every folder and file below the scratch folder but the programs' and the phone's folders, the

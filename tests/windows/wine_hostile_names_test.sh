@@ -51,7 +51,7 @@ for directory in "${outside_win//\\//}" "//?/${outside_win//\\//}" "..\\..\\outs
   i=$((i + 1))
 done
 
-serve_phone "$phone"
+serve_phone "$phone" --paired 0  # a phone that trusted this PC before
 touch "$work/start"
 out=$work/out
 status=0

@@ -48,7 +48,7 @@ remove_install
 
 # ---- The simulated phone, with devsim's control commands on a coprocess -------------------------
 make_phone "$work/phone" --seed 5 --items 30 --albums 20 --folders 6
-coproc DEVSIM { exec "$linux_build/tools/devsim/devsim" --root "$work/phone" --tcp 127.0.0.1:0 --control - 2>"$work/devsim.log"; }
+coproc DEVSIM { exec "$linux_build/tools/devsim/devsim" --root "$work/phone" --paired 0 --tcp 127.0.0.1:0 --control - 2>"$work/devsim.log"; }
 devsim_pid=$DEVSIM_PID
 exec {to_devsim}>&"${DEVSIM[1]}" {from_devsim}<&"${DEVSIM[0]}"
 address=

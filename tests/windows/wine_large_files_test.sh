@@ -13,7 +13,7 @@ four_gib=4294967296
 large_size=$((four_gib + 12345))
 
 make_phone "$work/phone" --seed 9 --items 24 --albums 20 --cloud-only 0
-serve_phone "$work/phone" --control-tcp 127.0.0.1:0
+serve_phone "$work/phone" --paired 0 --control-tcp 127.0.0.1:0  # trusted this PC before
 open_control
 
 # A small backup by the Linux build tells which photos sit in two albums (three names in all).

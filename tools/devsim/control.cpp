@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/devsim/confine.h"
+#include "tools/devsim/pairing.h"
 
 namespace devsim {
 namespace {
@@ -209,19 +210,102 @@ std::string fail(Sim& sim, Words& w) {
   return "ok";
 }
 
-std::string trust(Sim& sim, Words& w) {
+// The user's side of the phone: the Trust alert, the lock, a restart and a trust reset.
+std::string tap(Sim& sim, Words& w, bool trust) {
   Phone& phone = phone_arg(sim, w);
-  const std::string how = w.next("ok, no-pair-record or lockdown-error");
-  if (how == "ok") {
-    phone.faults.trust = Trust::ok;
-  } else if (how == "no-pair-record") {
-    phone.faults.trust = Trust::no_pair_record;
-  } else if (how == "lockdown-error") {
-    phone.faults.trust = Trust::lockdown_error;
-    phone.faults.trust_error = w.done() ? "InvalidHostID" : w.next("error name");
-  } else {
-    throw CommandError("trust takes ok, no-pair-record or lockdown-error [Name]");
+  w.finish();
+  if (!(trust ? tap_trust(sim, phone) : tap_dont_trust(sim, phone))) throw CommandError("no Trust alert on the screen");
+  return "ok";
+}
+
+// From now on the user taps "Trust" this long after the alert shows.
+std::string trust_after(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  phone.trust.trust_after = milliseconds(w.number("milliseconds"));
+  w.finish();
+  return "ok";
+}
+
+std::string set_lock(Sim& sim, Words& w, LockState state) {
+  Phone& phone = phone_arg(sim, w);
+  w.finish();
+  phone.trust.lock = state;
+  return "ok";
+}
+
+std::string restart(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  w.finish();
+  sim.restart(phone);
+  return "ok device-id=" + std::to_string(phone.device_id);
+}
+
+std::string reset_trust_command(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  const std::string how = w.done() ? "invalid-host-id" : w.next("invalid-host-id or close-tls");
+  w.finish();
+  if (how != "invalid-host-id" && how != "close-tls") throw CommandError("reset-trust PHONE [invalid-host-id|close-tls]");
+  reset_trust(phone, how == "close-tls" ? ForgottenHost::close_tls : ForgottenHost::invalid_host_id);
+  return "ok";
+}
+
+std::string pairing_record(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  const std::string what = w.next("seed, drop, spoil-certificate, refuse-saves, accept-saves or set");
+  if (what == "set") {
+    // Bad input for the PC: whatever bytes stand in its store for the phone.
+    sim.pair_records[phone.id.udid] = w.rest("record bytes");
+    return "ok";
   }
+  w.finish();
+  if (what == "seed") {
+    seed_pairing(sim, phone);
+  } else if (what == "drop") {
+    sim.pair_records.erase(phone.id.udid);
+  } else if (what == "spoil-certificate") {
+    // The record stays a record with its HostID, but its certificate no longer parses.
+    auto it = sim.pair_records.find(phone.id.udid);
+    if (it == sim.pair_records.end()) throw CommandError("no record for " + phone.id.udid);
+    Plist record = parse_plist(it->second);
+    set_data(record.get(), "RootCertificate", "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
+    it->second = to_binary(record.get());
+  } else if (what == "refuse-saves" || what == "accept-saves") {
+    sim.refuse_saves = what == "refuse-saves";
+  } else {
+    throw CommandError("pair-record PHONE seed|drop|spoil-certificate|refuse-saves|accept-saves|set BYTES");
+  }
+  return "ok";
+}
+
+// Copies another phone's record under this phone's UDID, as a store mixed up by hand would hold.
+std::string pair_record_of(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  Phone& other = phone_arg(sim, w);
+  w.finish();
+  auto it = sim.pair_records.find(other.id.udid);
+  if (it == sim.pair_records.end()) throw CommandError("no record for " + other.id.udid);
+  sim.pair_records[phone.id.udid] = it->second;
+  return "ok";
+}
+
+std::string tls_fault(Sim& sim, Words& w, TlsFault fault) {
+  Phone& phone = phone_arg(sim, w);
+  w.finish();
+  phone.faults.tls = fault;
+  sim.changed.notify_all();
+  return "ok";
+}
+
+std::string session_error(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  phone.faults.session_error = w.next("error name");
+  w.finish();
+  return "ok";
+}
+
+std::string pair_error(Sim& sim, Words& w) {
+  Phone& phone = phone_arg(sim, w);
+  phone.faults.pair_error = w.next("error name");
   w.finish();
   return "ok";
 }
@@ -262,8 +346,18 @@ std::string run_control_command(Sim& sim, const std::string& line) {
   using Handler = std::function<std::string(Sim&, Words&)>;
   static const std::map<std::string, Handler> commands = {
       {"unplug", unplug}, {"replug", replug},   {"cut", cut},           {"stall", stall},
-      {"release", release}, {"short-file", short_file}, {"fail", fail}, {"trust", trust},
-      {"throttle", throttle}, {"clear", clear}, {"counters", counters}, {"phones", phones}};
+      {"release", release}, {"short-file", short_file}, {"fail", fail}, {"throttle", throttle},
+      {"clear", clear}, {"counters", counters}, {"phones", phones},
+      {"trust", [](Sim& s, Words& w) { return tap(s, w, true); }},
+      {"dont-trust", [](Sim& s, Words& w) { return tap(s, w, false); }},
+      {"trust-after", trust_after},
+      {"lock", [](Sim& s, Words& w) { return set_lock(s, w, LockState::locked); }},
+      {"unlock", [](Sim& s, Words& w) { return set_lock(s, w, LockState::unlocked); }},
+      {"restart", restart}, {"reset-trust", reset_trust_command}, {"pair-record", pairing_record},
+      {"pair-record-of", pair_record_of},
+      {"tls-stall", [](Sim& s, Words& w) { return tls_fault(s, w, TlsFault::stall); }},
+      {"tls-close", [](Sim& s, Words& w) { return tls_fault(s, w, TlsFault::close); }},
+      {"session-error", session_error}, {"pair-error", pair_error}};
   try {
     Words words(line);
     if (words.done()) return "error empty command";

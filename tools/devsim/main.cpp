@@ -13,6 +13,7 @@
 #include "tools/devsim/control.h"
 #include "tools/devsim/mux.h"
 #include "tools/devsim/options.h"
+#include "tools/devsim/pairing.h"
 #include "tools/devsim/sim.h"
 #include "tools/devsim/socket_io.h"
 
@@ -38,8 +39,16 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   Fd signals = signal_fd();
   try {
-    devsim::Sim sim(options.phones);
+    devsim::Sim sim(options.phones, options.settings);
     for (devsim::Phone& phone : sim.phones) sim.plug(phone);
+    for (const std::string& word : options.paired) {
+      devsim::Phone* phone = sim.phone_by_name_or_index(word);
+      if (!phone) {
+        std::cerr << "devsim: --paired " << word << ": no such phone\n";
+        return 2;
+      }
+      devsim::seed_pairing(sim, *phone);
+    }
     for (const std::string& fault : options.faults) {
       const std::string reply = devsim::run_control_command(sim, fault);
       if (reply.rfind("ok", 0) != 0) {

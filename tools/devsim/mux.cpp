@@ -12,7 +12,6 @@ namespace devsim {
 namespace {
 
 constexpr uint16_t LOCKDOWN_PORT = 62078;
-const char* const BUID = "00000000-DE75-1A00-0000-000000000000";
 
 void list_devices(Sim& sim, int fd, uint32_t tag) {
   Plist reply = new_dict();
@@ -34,20 +33,40 @@ void read_pair_record(Sim& sim, int fd, uint32_t tag, const std::string& udid) {
   Plist reply = new_dict();
   {
     std::unique_lock lock(sim.mu);
-    Phone* phone = sim.phone_by_udid(udid);
-    if (!phone || phone->faults.trust == Trust::no_pair_record) {
+    auto it = sim.pair_records.find(udid);
+    if (it == sim.pair_records.end()) {
       lock.unlock();
       send_all(fd, mux_result(tag, MUX_BADDEV));
       return;
     }
-    // Without TLS the client needs only the HostID it will present to StartSession.
-    Plist record = new_dict();
-    set_string(record.get(), "HostID", phone->host_id);
-    set_string(record.get(), "SystemBUID", BUID);
-    const std::string xml = to_xml(record.get());
-    plist_dict_set_item(reply.get(), "PairRecordData", plist_new_data(xml.data(), xml.size()));
+    set_data(reply.get(), "PairRecordData", it->second);
   }
   send_all(fd, mux_packet(tag, reply.get()));
+}
+
+// The PC keeps the record the device library made at pairing, and tells subscribers.
+void save_pair_record(Sim& sim, int fd, uint32_t tag, plist_t request) {
+  const std::string udid = string_of(request, "PairRecordID");
+  const std::string data = data_of(request, "PairRecordData");
+  std::unique_lock lock(sim.mu);
+  if (sim.refuse_saves || udid.empty() || data.empty()) {
+    lock.unlock();
+    send_all(fd, mux_result(tag, MUX_BADCOMMAND));
+    return;
+  }
+  sim.pair_records[udid] = data;
+  const auto device_id = uint_of(request, "DeviceID");
+  Phone* phone = sim.phone_by_udid(udid);
+  const bool announce = phone && device_id && *device_id == phone->device_id;
+  if (!send_all(fd, mux_result(tag, MUX_OK))) return;
+  if (announce) sim.announce_paired(*phone);
+}
+
+void delete_pair_record(Sim& sim, int fd, uint32_t tag, const std::string& udid) {
+  std::unique_lock lock(sim.mu);
+  const bool had = sim.pair_records.erase(udid) > 0;
+  lock.unlock();
+  send_all(fd, mux_result(tag, had ? MUX_OK : MUX_BADDEV));
 }
 
 void listen_for_events(Sim& sim, int fd, uint32_t tag) {
@@ -140,10 +159,14 @@ void serve_mux_client(Sim& sim, Fd fd) {
       break;
     } else if (type == "ReadBUID") {
       Plist reply = new_dict();
-      set_string(reply.get(), "BUID", BUID);
+      set_string(reply.get(), "BUID", sim.system_buid);
       send_all(fd.get(), mux_packet(request.tag, reply.get()));
     } else if (type == "ReadPairRecord") {
       read_pair_record(sim, fd.get(), request.tag, string_of(request.body.get(), "PairRecordID"));
+    } else if (type == "SavePairRecord") {
+      save_pair_record(sim, fd.get(), request.tag, request.body.get());
+    } else if (type == "DeletePairRecord") {
+      delete_pair_record(sim, fd.get(), request.tag, string_of(request.body.get(), "PairRecordID"));
     } else if (type == "Connect") {
       connect_to_device(sim, fd.get(), request.tag, uint_of(request.body.get(), "DeviceID").value_or(0),
                         uint_of(request.body.get(), "PortNumber").value_or(0));

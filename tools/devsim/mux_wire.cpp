@@ -63,4 +63,11 @@ Plist detached_event(uint32_t device_id) {
   return event;
 }
 
+Plist paired_event(uint32_t device_id) {
+  Plist event = new_dict();
+  set_string(event.get(), "MessageType", "Paired");
+  set_uint(event.get(), "DeviceID", device_id);
+  return event;
+}
+
 }  // namespace devsim

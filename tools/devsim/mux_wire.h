@@ -31,5 +31,6 @@ Plist device_properties(const Phone& phone);
 // The unsolicited messages of a Listen subscription.
 Plist attached_event(const Phone& phone);
 Plist detached_event(uint32_t device_id);
+Plist paired_event(uint32_t device_id);
 
 }  // namespace devsim

@@ -46,6 +46,13 @@ Options parse_options(int argc, char** argv) {
   app.add_option("--name", names, "Device name of the phone of the same position");
   app.add_option("--ios", versions, "iOS version of the phone of the same position (default 16.7.2)");
   app.add_option("--fault", o.faults, "A control command applied at start, for the whole run (repeatable)");
+  app.add_option("--paired", o.paired,
+                 "The phone (index or UDID) trusted this PC before: its pair record is in the store (repeatable)");
+  std::optional<std::string> key_cache;
+  app.add_option("--key-cache", key_cache, "Folder that keeps RSA keys between runs (default: new keys every run)");
+  uint64_t idle_ms = 10000;
+  app.add_option("--lockdown-idle", idle_ms, "Close a lockdown connection silent for this many ms (default 10000)")
+      ->check(CLI::Range(uint64_t{1}, uint64_t{3600000}));
   try {
     app.parse(argc, argv);
     if (socket.empty() && o.tcp.empty()) throw CLI::ValidationError("--socket or --tcp is required");
@@ -69,6 +76,8 @@ Options parse_options(int argc, char** argv) {
     const int code = app.exit(e);  // prints help, or the message on standard error
     std::exit(code == 0 ? 0 : 2);
   }
+  o.settings.lockdown_idle = std::chrono::milliseconds(idle_ms);
+  if (key_cache) o.settings.key_cache = std::filesystem::path(*key_cache);
   o.socket = socket;
   if (!control.empty()) o.control = control;
   return o;

@@ -15,6 +15,8 @@ struct Options {
   std::optional<std::filesystem::path> control;
   std::string control_tcp;  // "127.0.0.1:PORT"; empty: none
   std::vector<std::string> faults;  // control commands applied at start
+  std::vector<std::string> paired;  // phones (index or UDID) that trusted this PC before the run
+  SimSettings settings;
 };
 
 // Parses the command line; exits with the usual usage text on errors or --help.

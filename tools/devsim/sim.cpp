@@ -31,14 +31,19 @@ std::string random_hex(size_t digits) {
   return out;
 }
 
-Sim::Sim(const std::vector<PhoneIdentity>& identities) {
+std::string random_uuid() {
+  const std::string h = random_hex(32);
+  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+}
+
+Sim::Sim(const std::vector<PhoneIdentity>& identities, const SimSettings& sim_settings)
+    : settings(sim_settings), system_buid(random_uuid()) {
   for (const PhoneIdentity& id : identities) {
     Phone phone;
     phone.id = id;
     phone.real_root = fs::canonical(id.root);
     if (!fs::is_directory(phone.real_root)) throw std::runtime_error(id.root.string() + " is not a folder");
-    const std::string h = random_hex(32);
-    phone.host_id = h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+    phone.trust.key = rsa_key(settings.key_cache, "phone-" + id.udid);
     phones.push_back(std::move(phone));
   }
 }
@@ -66,6 +71,9 @@ Phone* Sim::phone_by_name_or_index(const std::string& word) {
 
 void Sim::plug(Phone& phone) {
   if (phone.device_id != 0) return;
+  // A phone plugged in again asks anew: "Don't Trust" lasts for one connection of the cable.
+  phone.trust.dialog = TrustDialog::none;
+  phone.trust.dialog_generation++;
   phone.device_id = next_device_id_++;
   phone.counters["plugs"]++;
   send_event_to_listeners(attached_event(phone).get());
@@ -85,6 +93,16 @@ void Sim::unplug(Phone& phone, std::optional<std::chrono::milliseconds> replug_a
   }
   if (replug_after) replug_later(phone, *replug_after);
 }
+
+void Sim::restart(Phone& phone) {
+  unplug(phone, std::nullopt);
+  phone.trust.lock = LockState::not_unlocked_since_restart;
+  phone.trust.dialog = TrustDialog::none;
+  phone.trust.dialog_generation++;
+  plug(phone);
+}
+
+void Sim::announce_paired(const Phone& phone) { send_event_to_listeners(paired_event(phone.device_id).get()); }
 
 void Sim::replug_later(Phone& phone, std::chrono::milliseconds delay) {
   const uint64_t generation = phone.plug_generation;

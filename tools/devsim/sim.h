@@ -16,10 +16,14 @@
 
 #include <plist/plist.h>
 
+#include "tools/devsim/certificates.h"
+
 namespace devsim {
 
 // Hexadecimal digits from the system's random source, for host and session identifiers.
 std::string random_hex(size_t digits);
+// An upper-case UUID in its 8-4-4-4-12 form, as HostIDs and BUIDs are written.
+std::string random_uuid();
 
 struct PhoneIdentity {
   std::filesystem::path root;
@@ -30,7 +34,39 @@ struct PhoneIdentity {
 
 enum class FileOp { stat, open, read, readdir };
 
-enum class Trust { ok, no_pair_record, lockdown_error };
+// How far the phone is unlocked: a passcode phone refuses pairing while locked, and everything
+// until its first unlock after a restart.
+enum class LockState { unlocked, locked, not_unlocked_since_restart };
+
+// The "Trust This Computer?" alert.
+enum class TrustDialog { none, pending, denied };
+
+// What a phone that forgot a PC's record does when that PC starts a session.
+enum class ForgottenHost { invalid_host_id, close_tls };
+
+// A PC the phone paired with: what it keeps from the Pair request.
+struct KnownHost {
+  std::string root_certificate_der;  // the PC's TLS client certificate
+  std::string device_certificate;    // PEM, the phone's own TLS certificate for this PC
+};
+
+// The phone's side of pairing.
+struct PhoneTrust {
+  Key key;                                  // the phone's own RSA key
+  std::map<std::string, KnownHost> hosts;   // by HostID
+  std::set<std::string> trusted_buids;      // SystemBUIDs the user tapped "Trust" for
+  std::set<std::string> forgotten_hosts;    // HostIDs known before a trust reset
+  ForgottenHost forgotten_answer = ForgottenHost::invalid_host_id;
+  TrustDialog dialog = TrustDialog::none;
+  std::string dialog_buid;                  // the PC the alert asks about
+  LockState lock = LockState::unlocked;
+  // The user taps "Trust" this long after the alert first shows (none: only by command).
+  std::optional<std::chrono::milliseconds> trust_after;
+  uint64_t dialog_generation = 0;           // bumped whenever the alert goes or comes
+};
+
+// TLS faults of the session handshake.
+enum class TlsFault { none, stall, close };
 
 struct Faults {
   // The cable comes out once this many more read-payload bytes went out (mid-payload when it falls there).
@@ -52,15 +88,18 @@ struct Faults {
   std::map<std::string, uint64_t> short_files;
   // AFC status answered for one operation on one relative path.
   std::map<std::pair<FileOp, std::string>, uint64_t> file_errors;
-  Trust trust = Trust::ok;
-  std::string trust_error = "InvalidHostID";
+  // StartSession answers this error name instead of a session (empty: none).
+  std::string session_error;
+  // Pair answers this error name instead of what the phone's state says (empty: none).
+  std::string pair_error;
+  TlsFault tls = TlsFault::none;
   uint64_t throttle_bytes_per_second = 0;  // 0: unlimited
 };
 
 struct Phone {
   PhoneIdentity id;
   std::filesystem::path real_root;  // canonical form of id.root
-  std::string host_id;              // HostID of the pair record the phone trusts
+  PhoneTrust trust;
   uint32_t device_id = 0;           // 0 while unplugged
   uint64_t plug_generation = 0;     // bumped at every unplug; older connections are dead
   uint64_t release_generation = 0;  // bumped by "release" to end open-ended stalls
@@ -76,9 +115,16 @@ struct PayloadSlice {
   After after = After::go_on;
 };
 
+struct SimSettings {
+  // Where RSA keys are kept between runs (none: made anew in every run).
+  std::optional<std::filesystem::path> key_cache;
+  // A lockdown connection that sends nothing for this long is closed, as a phone does.
+  std::chrono::milliseconds lockdown_idle{10000};
+};
+
 class Sim {
  public:
-  explicit Sim(const std::vector<PhoneIdentity>& phones);
+  Sim(const std::vector<PhoneIdentity>& phones, const SimSettings& settings);
 
   std::mutex mu;
   std::condition_variable changed;  // plug state, releases, ports
@@ -87,6 +133,11 @@ class Sim {
   // Stalls of the mux itself (kind "mux.ListDevices", ...), and their release count.
   std::map<std::string, std::chrono::milliseconds> mux_stalls;
   uint64_t mux_release_generation = 0;
+  const SimSettings settings;
+  // The PC's side, as its mobile-device service keeps it: pair records by UDID, and its BUID.
+  std::map<std::string, std::string> pair_records;
+  const std::string system_buid;
+  bool refuse_saves = false;  // SavePairRecord fails, as a broken service's does
 
   // Everything below expects `mu` held.
   Phone* phone_by_device_id(uint32_t device_id);
@@ -97,6 +148,11 @@ class Sim {
   void unplug(Phone& phone, std::optional<std::chrono::milliseconds> replug_after);
   // Arms a replug after `delay` unless the phone was replugged (or unplugged anew) meanwhile.
   void replug_later(Phone& phone, std::chrono::milliseconds delay);
+
+  // Sends a Paired event for the phone to the subscribers.
+  void announce_paired(const Phone& phone);
+  // The phone restarts: the cable goes and comes back, and it waits for its first unlock.
+  void restart(Phone& phone);
 
   // Subscribers of Attached/Detached; the caller owns the socket.
   void add_listener(int fd);
