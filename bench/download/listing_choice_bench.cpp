@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     options.min_size = options.max_size = 64;
     ae::test::TempDir dir;
     const samplelib::Summary summary = samplelib::write_sample_phone(dir / "phone", options);
-    ae::test::Devsim devsim({ae::test::SimPhone(dir / "phone")});
+    ae::test::Devsim devsim({ae::test::trusted_phone(dir / "phone")});
     ae::set_logger([](const std::string&, const std::string&) {});
     const ae::AlbumIndex index = ae::parse_albums(dir / "phone" / "PhotoData" / "Photos.sqlite");
     const std::vector<std::string> outside = ae::folders_outside_dcim(index.all_files);

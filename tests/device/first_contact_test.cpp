@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/device/connection.h"
+#include "engine/device/device_session.h"
 #include "engine/device/first_contact.h"
 #include "engine/frame/cancel.h"
 #include "engine/frame/errors.h"
@@ -197,6 +198,21 @@ TEST_F(FirstContact, StopEndsAStalledHandshake) {
   ASSERT_TRUE(test::wait_until([&] { return devsim().counter("tls.stalled") == 1; }));
   request_cancel();
   EXPECT_THROW(connecting.get(), Cancelled);
+}
+
+// A phone restarted in the middle of a run comes back waiting for its first unlock: the run's
+// reconnection asks for it as a first connection would, and goes on with the same record.
+TEST_F(FirstContact, APhoneThatRestartedMidRunIsWaitedForUntilUnlocked) {
+  start_devsim({test::trusted_phone(phone("a"))});
+  DeviceSession session(*library_);
+  session.open();
+  devsim().restart();
+  at({{12, [&] { devsim().unlock(); }}});
+  const bool found = session.with_reconnect([](AfcClient& afc) { return afc.exists("DCIM"); });
+  EXPECT_TRUE(found);
+  EXPECT_EQ(event_kinds(), (std::vector<std::string>{"disconnected", "unlock_wait", "trusted", "reconnected"}));
+  EXPECT_EQ(devsim().counter("lockdown.Pair"), 0u);
+  EXPECT_EQ(devsim().counter("trust.dialogs"), 0u);
 }
 
 struct BadRecordCase {

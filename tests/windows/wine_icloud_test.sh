@@ -9,7 +9,7 @@ linux_build=$2
 source "$(dirname "$0")/wine_session.sh"
 
 make_phone "$work/phone" --seed 29 --items 60 --albums 22 --folders 6 --icloud-photos 0.33 --shared-albums 2
-serve_phone "$work/phone"
+serve_phone "$work/phone" --paired 0  # a phone that trusted this PC before
 
 run_linux --out "$work/linux_out" --lang en || fail "album_export --out failed: $(cat "$work/linux.err")"
 status=0

@@ -218,10 +218,15 @@ std::string tap(Sim& sim, Words& w, bool trust) {
   return "ok";
 }
 
-// From now on the user taps "Trust" this long after the alert shows.
+// From now on the user taps "Trust" this long after the alert shows ("off": only by command).
 std::string trust_after(Sim& sim, Words& w) {
   Phone& phone = phone_arg(sim, w);
-  phone.trust.trust_after = milliseconds(w.number("milliseconds"));
+  if (w.peek() == "off") {
+    w.next("off");
+    phone.trust.trust_after.reset();
+  } else {
+    phone.trust.trust_after = milliseconds(w.number("milliseconds"));
+  }
   w.finish();
   return "ok";
 }
