@@ -2,6 +2,7 @@
 // Reaching a phone as a user meets it: the Trust alert of a phone that never met this PC, a
 // locked phone, "Don't Trust", a phone whose trust was reset (this PC's record no longer works),
 // and the TLS error that some first Trusts end in.
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
