@@ -14,7 +14,7 @@ if [ ! -x "$powercut_fs" ] || [ ! -e /dev/fuse ]; then
   exit 77
 fi
 make_phone "$work/phone" --seed 21 --items 40 --albums 20 --folders 6
-serve_phone "$work/phone"
+serve_phone "$work/phone" --paired 0  # a phone that trusted this PC before
 
 mkdir "$work/disk" "$work/mnt"
 "$powercut_fs" --log "$work/fs.log" "$work/disk" "$work/mnt" >"$work/fs.out" 2>&1 &
