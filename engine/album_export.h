@@ -19,6 +19,12 @@ enum class HiddenItems {
   skip,    // neither downloads nor places them; an existing hidden folder moves into the removed folder
 };
 
+// Which versions of an item that the Photos app shows edited a backup keeps.
+enum class EditedItems {
+  both,      // the original and, beside it, the edit under the original's name with "_edited"
+  original,  // only the original; the edits are neither downloaded nor placed
+};
+
 struct RunOptions {
   std::optional<std::string> out;    // output root
   std::optional<std::string> cache;  // cache folder; absent means _cache_DCIM under the output root
@@ -41,6 +47,7 @@ struct RunOptions {
   bool dry_run = false;
   HiddenItems hidden = HiddenItems::folder;
   bool favorites = true;  // place the favourites into the favourites special folder as well
+  EditedItems edits = EditedItems::both;
 };
 
 // Runs one job. Reports only through the channels; ends by returning or by raising Cancelled,

@@ -8,6 +8,7 @@
 #include "engine/backup/path_guards.h"
 #include "engine/backup/place.h"
 #include "engine/backup/placed_name.h"
+#include "engine/library/edit_renders.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/file_times.h"
 #include "engine/platform/links.h"
@@ -18,11 +19,13 @@ namespace ae {
 namespace fs = std::filesystem;
 
 Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const CaptureDates* dates, bool date_prefix,
-                     PlacedSet* placed, PlacementPlan* plan, const OriginalNames* originals)
+                     PlacedSet* placed, PlacementPlan* plan, const OriginalNames* originals,
+                     const EditedItemSet* edited)
     : cache_(std::move(cache)),
       out_root_(out_root),
       dates_(dates),
       originals_(originals),
+      edited_(edited),
       date_prefix_(date_prefix),
       placed_(placed),
       plan_(plan),
@@ -52,11 +55,24 @@ Placement::Sources Placement::sources(std::string_view rel, const std::optional<
       break;
     }
   }
+  std::vector<fs::path> stamped = {*file};
+  if (movie) stamped.push_back(*movie);
+  if (edited_ && edited_->contains(rel)) {
+    const std::vector<std::string> renders = edit_renders(rel);
+    for (std::size_t i = 0; i < renders.size(); ++i) {
+      if (const std::optional<fs::path> render = cached(renders[i])) {
+        found.renders |= 1U << i;
+        stamped.push_back(*render);
+      }
+    }
+  }
   // Every placed name shares the cached file's times, so once a run is enough, and none for a file
   // that a run before has set already.
   if (ts && !plan_) {
-    for (const std::optional<fs::path>& f : {file, movie})
-      if (f && !platform::modified_at(*f, *ts)) platform::set_file_times(*f, *ts);
+    for (const fs::path& f : stamped) {
+      std::error_code ec;
+      if (fs::exists(platform::status(f, ec)) && !platform::modified_at(f, *ts)) platform::set_file_times(f, *ts);
+    }
   }
   return found;
 }
@@ -75,18 +91,29 @@ std::optional<double> Placement::capture_time(std::string_view rel) const {
   return it == dates_->end() ? std::nullopt : std::optional(it->second);
 }
 
+std::vector<std::pair<fs::path, std::string>> Placement::files_of(std::string_view rel, const Sources& src) const {
+  std::optional<std::string> movie;
+  if (src.movie >= 0) movie = live_photo_movies(rel)[static_cast<std::size_t>(src.movie)];
+  std::vector<std::string> renders;
+  if (src.renders) {
+    const std::vector<std::string> all = edit_renders(rel);
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (src.renders & (1U << i)) renders.push_back(all[i]);
+  }
+  std::vector<std::pair<fs::path, std::string>> files;
+  for (auto& [asset, name] : item_files(rel, originals_, movie, renders)) files.emplace_back(cache_.joined(asset), std::move(name));
+  return files;
+}
+
 bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
   const std::optional<double> ts = capture_time(rel);
   const Sources src = sources(rel, ts);
   if (!src.file) return false;
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
   const std::string tag = collision_tag(rel);
-  const std::string name = placed_base(rel, originals_);
-  const bool photo_placed = place_cached(cache_.joined(rel), dst_dir, prefix, tag, name).has_value();
-  if (src.movie >= 0) {
-    const std::string movie = live_photo_movies(rel)[static_cast<std::size_t>(src.movie)];
-    place_cached(cache_.joined(movie), dst_dir, prefix, tag, movie_base(name, movie));
-  }
+  const auto files = files_of(rel, src);
+  const bool photo_placed = place_cached(files.front().first, dst_dir, prefix, tag, files.front().second).has_value();
+  for (std::size_t i = 1; i < files.size(); ++i) place_cached(files[i].first, dst_dir, prefix, tag, files[i].second);
   return photo_placed;
 }
 
@@ -113,12 +140,7 @@ std::vector<fs::path> Placement::placed_names(std::string_view rel, const fs::pa
   if (!src.file || (plan_ && !fs::exists(platform::status(file, ec)))) return names;
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
   const std::string tag = collision_tag(rel);
-  const std::string name = placed_base(rel, originals_);
-  add_placed_name(file, dst_dir, prefix + name, tag, names);
-  if (src.movie >= 0) {
-    const std::string movie = live_photo_movies(rel)[static_cast<std::size_t>(src.movie)];
-    add_placed_name(cache_.joined(movie), dst_dir, prefix + movie_base(name, movie), tag, names);
-  }
+  for (const auto& [cached_file, name] : files_of(rel, src)) add_placed_name(cached_file, dst_dir, prefix + name, tag, names);
   return names;
 }
 

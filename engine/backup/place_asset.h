@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/backup/path_guards.h"
@@ -38,6 +40,8 @@ namespace ae {
 
 // AssetPath → capture time, as the library reader gives it.
 using CaptureDates = std::unordered_map<std::string_view, double>;
+// The AssetPaths of the items that the Photos app shows edited.
+using EditedItemSet = std::unordered_set<std::string_view>;
 
 class Placement {
  public:
@@ -47,15 +51,18 @@ class Placement {
   // With a `plan` (a dry run) nothing is created, linked or stamped: a file of the plan's incoming
   // set counts as cached, and each name that would be made is counted there (see place).
   // `originals`, when given, names the files outside DCIM by their original names (placed_base).
+  // `edited`, when given, names the items whose cached renders are placed beside them.
   Placement(std::filesystem::path cache, std::optional<std::filesystem::path> out_root, const CaptureDates* dates,
             bool date_prefix, PlacedSet* placed, PlacementPlan* plan = nullptr,
-            const OriginalNames* originals = nullptr);
+            const OriginalNames* originals = nullptr, const EditedItemSet* edited = nullptr);
 
   // Places the cached file of `rel` into `dst_dir` under its date prefix and placed_base, with its
   // device folder as collision tag, after setting the cached file's access and modification times
   // to its capture time (failures ignored; every placed name shares them). A ".HEIC", ".JPG" or
   // ".JPEG" photo takes its Live Photo movie from the cache along (the first of
-  // live_photo_movies that is cached), under the same prefix, stem and tag.
+  // live_photo_movies that is cached), under the same prefix, stem and tag. An edited item takes
+  // its cached renders along (see edit_renders), each under edited_name of the original it shows
+  // (the movie's render of the movie), with the same prefix and tag.
   // Every path placed or found in place goes into the placed set.
   //
   // True when the file of `rel` itself now stands in the folder. False, without a message, when it
@@ -79,7 +86,11 @@ class Placement {
   struct Sources {
     bool file = false;
     int movie = -1;  // its place in live_photo_movies(rel), -1 for none
+    unsigned renders = 0;  // bit i: edit_renders(rel)[i] is cached
   };
+  // The placed names of the file, its movie and its renders, before the date prefix, with the
+  // cached files they are placed from.
+  std::vector<std::pair<std::filesystem::path, std::string>> files_of(std::string_view rel, const Sources& src) const;
   Sources sources(std::string_view rel, const std::optional<double>& ts);
   std::optional<std::filesystem::path> place_cached(const std::filesystem::path& src,
                                                     const std::filesystem::path& dst_dir, std::string_view prefix,
@@ -93,6 +104,7 @@ class Placement {
   std::optional<std::filesystem::path> out_root_;
   const CaptureDates* dates_;
   const OriginalNames* originals_;
+  const EditedItemSet* edited_;
   bool date_prefix_;
   PlacedSet* placed_;
   PlacementPlan* plan_;

@@ -6,6 +6,7 @@
 
 #include "engine/download/remote_file.h"
 #include "engine/frame/names.h"
+#include "engine/frame/unicode.h"
 #include "engine/library/asset_trees.h"
 #include "engine/library/capture_time.h"
 
@@ -91,6 +92,28 @@ std::string placed_base(std::string_view rel, const OriginalNames* originals) {
 
 std::string movie_base(std::string_view photo_base, std::string_view movie_rel) {
   return std::string(stem_of(photo_base)) + std::string(extension_of(asset_name(movie_rel)));
+}
+
+std::string edited_name(std::string_view base, std::string_view render_rel) {
+  const std::string_view own = extension_of(base);
+  const std::string_view render = extension_of(render_rel.substr(render_rel.rfind('/') + 1));
+  const bool same = unicode::to_upper(std::string(own)) == unicode::to_upper(std::string(render));
+  return std::string(stem_of(base)) + "_edited" + std::string(same ? own : render);
+}
+
+std::vector<std::pair<std::string, std::string>> item_files(std::string_view rel, const OriginalNames* originals,
+                                                            const std::optional<std::string>& movie,
+                                                            const std::vector<std::string>& renders) {
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string name = placed_base(rel, originals);
+  files.emplace_back(rel, name);
+  if (movie) files.emplace_back(*movie, movie_base(name, *movie));
+  for (const std::string& render : renders) {
+    const bool movie_render = render.ends_with(".mov") && live_photo_stem(rel);
+    const std::string shown = !movie_render ? name : movie ? files[1].second : movie_base(name, render);
+    files.emplace_back(render, edited_name(shown, render));
+  }
+  return files;
 }
 
 }  // namespace ae

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ae {
@@ -48,5 +49,20 @@ std::string placed_base(std::string_view rel, const OriginalNames* originals);
 // The name a Live Photo movie takes beside its photo, before the date prefix: the photo's placed
 // stem with the movie's own extension ("IMG_1234.HEIC" and "…/5E1B_3.mov" give "IMG_1234.mov").
 std::string movie_base(std::string_view photo_base, std::string_view movie_rel);
+
+// The name the render of an edit takes beside its original, before the date prefix: the
+// original's placed name (`base`) with "_edited" before its extension, and the render's own
+// extension unless it is the original's in another letter case ("IMG_0001.JPG" with a
+// "FullSizeRender.jpg" gives "IMG_0001_edited.JPG", with a "FullSizeRender.heic"
+// "IMG_0001_edited.heic").
+std::string edited_name(std::string_view base, std::string_view render_rel);
+
+// What an item places into each of its folders, as (AssetPath, name before the date prefix): its
+// own file under placed_base, its Live Photo `movie` (when cached) under movie_base, and each of
+// its cached `renders` under edited_name of what it shows (a photo's ".mov" render shows the
+// movie, any other the item itself).
+std::vector<std::pair<std::string, std::string>> item_files(std::string_view rel, const OriginalNames* originals,
+                                                            const std::optional<std::string>& movie,
+                                                            const std::vector<std::string>& renders);
 
 }  // namespace ae

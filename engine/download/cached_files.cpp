@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/library/asset_trees.h"
+#include "engine/library/edit_renders.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/paths.h"
@@ -36,7 +37,9 @@ std::optional<fs::path> tree_folder(const fs::path& cache, std::string_view tree
 
 std::vector<CachedFile> cached_files(const fs::path& cache) {
   std::vector<CachedFile> files;
-  for (const std::string_view tree : ASSET_TREES) {
+  std::vector<std::string_view> trees(ASSET_TREES.begin(), ASSET_TREES.end());
+  trees.push_back(MUTATIONS_TREE);
+  for (const std::string_view tree : trees) {
     const std::optional<fs::path> root = tree_folder(cache, tree);
     if (!root) continue;
     platform::walk_folder(*root, [&](const fs::path& relative, platform::EntryKind kind) {

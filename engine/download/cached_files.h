@@ -1,5 +1,5 @@
 #pragma once
-// The files that lie in a cache's asset trees (DCIM and the photo folders of PhotoData), by
+// The files that lie in a cache's asset trees (DCIM, the photo folders of PhotoData and the edits' renders in PhotoData/Mutations), by
 // AssetPath, found without entering any link.
 #include <filesystem>
 #include <string>

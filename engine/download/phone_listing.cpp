@@ -7,6 +7,7 @@
 #include "engine/frame/language.h"
 #include "engine/frame/progress_pace.h"
 #include "engine/library/asset_trees.h"
+#include "engine/library/edit_renders.h"
 #include "engine/platform/file_system.h"
 
 namespace ae {
@@ -81,9 +82,13 @@ void Walk::folder(const std::string& path, bool recursive) {
   _check_cancel();
   ++stats.folders;
   if (counter && pace.due()) report(path);
+  // A render folder holds the edit's recipe and working files beside the renders: only the renders
+  // are asked about.
+  const bool renders_only = path.starts_with(std::string(MUTATIONS_TREE) + "/");
   for (const std::string& name : afc.listdir(path)) {
     if (unusable_name(name)) continue;
     std::string entry = path + "/" + name;
+    if (renders_only && !is_edit_render(entry)) continue;
     if (cache) {
       if (const auto size = cached_size(*cache, name, entry)) {
         add(std::move(entry), *size);

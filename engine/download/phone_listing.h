@@ -1,7 +1,8 @@
 #pragma once
 // Listing the phone's photo files with their sizes: the whole DCIM tree, and beside it each folder
 // outside DCIM where the library keeps files (iCloud Photos' PhotoData/CPLAssets/group<N>, the
-// shared albums' folders in PhotoData/PhotoCloudSharingData). The full mode asks the phone about
+// shared albums' folders in PhotoData/PhotoCloudSharingData, the render folders of edited items in
+// PhotoData/Mutations, of which only the renders are listed). The full mode asks the phone about
 // every entry; the fast mode (a cache given) trusts a file already in the cache and reports the
 // cached copy's size without a request, so a changed phone file of the same name goes unseen.
 #include <cstdint>

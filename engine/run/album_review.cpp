@@ -31,13 +31,16 @@ void log_shared_albums(const AlbumIndex& index) {
 
 // The lines of what the Photos app shows apart from the library, and of its edited photos; none for
 // what the library lacks.
-void log_shown_apart(const AlbumIndex& index, const ShownItems& shown) {
+void log_shown_apart(const AlbumIndex& index, const ShownItems& shown, EditedItems edits) {
   if (const auto n = shown.hidden.size())
     log(t("   非表示: " + std::to_string(n) + " 個（アルバムには入れず、非表示のフォルダだけに置きます）",
           "   hidden: " + std::to_string(n) + " (kept out of the albums, only in the hidden folder)"));
   if (const auto n = index.edited.size())
-    log(t("   編集済み: " + std::to_string(n) + " 個（編集前の写真を保存します）",
-          "   edited: " + std::to_string(n) + " (their originals are backed up)"));
+    log(edits == EditedItems::both
+            ? t("   編集済み: " + std::to_string(n) + " 個（元の写真と並べて、編集後も「…_edited」として保存します）",
+                "   edited: " + std::to_string(n) + " (each backed up as the original and, beside it, the edit as \"…_edited\")")
+            : t("   編集済み: " + std::to_string(n) + " 個（編集前の写真だけを保存します）",
+                "   edited: " + std::to_string(n) + " (only their originals are backed up)"));
   if (const auto n = shown.favorites.size())
     log(t("   お気に入り: " + std::to_string(n) + " 個", "   favorites: " + std::to_string(n)));
   if (!shown.bursts.empty()) {
@@ -63,7 +66,7 @@ ReviewResult review_albums(const std::filesystem::path& db_path, const RunOption
   const std::string unsorted = std::to_string(shown.unsorted.size());
   log(t("   アルバム " + albums + " 件 / 写真・動画 " + items + " 個（どのアルバムにも無い: " + unsorted + "）",
         "   " + albums + " albums / " + items + " photos & videos (not in any album: " + unsorted + ")"));
-  log_shown_apart(index, shown);
+  log_shown_apart(index, shown, options.edits);
   _event("counts", "{\"items\": " + items + ", \"albums\": " + albums + "}");
 
   std::vector<const std::pair<std::string, std::vector<std::string>>*> listing;

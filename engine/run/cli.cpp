@@ -99,6 +99,11 @@ std::unique_ptr<CLI::App> build_parser(RunOptions& o, CliActions& actions) {
                             "them out (an existing _Hidden moves into _Removed)"));
   add_choice<bool>(*app, "--favorites", o.favorites, {{"on", true}, {"off", false}},
                    t("お気に入りを _お気に入り にも置く: on（既定） / off", "Also place the favorites into _Favorites: on (default) / off"));
+  add_choice<EditedItems>(*app, "--edits", o.edits, {{"both", EditedItems::both}, {"original", EditedItems::original}},
+                          t("編集した写真・動画: both=元の写真と並べて編集後も「…_edited」の名前で置く（既定） / "
+                            "original=元の写真だけ",
+                            "Edited photos and videos: both = the edit too, beside the original as \"…_edited\" "
+                            "(default) / original = only the original"));
   add_value(*app, "--udid", o.udid,
             t("バックアップするiPhoneのUDID（複数つないでいる時。--list-devices で確認）",
               "UDID of the iPhone to back up (when several are attached; see --list-devices)"));

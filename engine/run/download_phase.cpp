@@ -1,5 +1,7 @@
 #include "engine/run/download_phase.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -15,6 +17,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/library/asset_trees.h"
+#include "engine/library/edit_renders.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -37,13 +40,43 @@ void leave_hidden_out(const AlbumIndex& index, std::vector<RemoteFile>& remote) 
   std::erase_if(remote, [&](const RemoteFile& f) { return files.contains(f.path); });
 }
 
+// The render folders of the edited items that this run backs up, in code-point order.
+std::vector<std::string> render_folders(const RunOptions& options, const AlbumIndex& index) {
+  std::vector<std::string> folders;
+  if (options.edits == EditedItems::original) return folders;
+  for (const std::string_view item : index.edited)
+    if (options.hidden == HiddenItems::folder || !index.hidden.contains(item)) folders.push_back(edit_folder(item));
+  std::ranges::sort(folders);
+  return folders;
+}
+
+// Logs each edited item whose original the listing holds but none of its renders: the phone
+// flags an edit that it does not have (the original is backed up all the same).
+void report_missing_edits(const RunOptions& options, const AlbumIndex& index, const std::vector<RemoteFile>& remote) {
+  if (options.edits == EditedItems::original) return;
+  std::unordered_set<std::string_view> listed;
+  for (const RemoteFile& f : remote) listed.insert(f.path);
+  std::vector<std::string_view> missing;
+  for (const std::string_view item : index.edited) {
+    if (!listed.contains(item)) continue;  // the original itself is not there, or left out
+    const auto renders = edit_renders(item);
+    if (std::ranges::none_of(renders, [&](const std::string& r) { return listed.contains(r); })) missing.push_back(item);
+  }
+  std::ranges::sort(missing);
+  for (const std::string_view item : missing)
+    log(t("   ⚠ 編集後の写真・動画がiPhoneにありません（元の写真だけを保存します）: ",
+          "   ⚠ the edited version is not on the iPhone (only the original is backed up): ") +
+        std::string(item));
+}
+
 }  // namespace
 
 std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                                    const AlbumIndex& index) {
   const std::optional<std::filesystem::path> trusted_cache =
       options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
-  const std::vector<std::string> outside_dcim = folders_outside_dcim(index.all_files);
+  std::vector<std::string> outside_dcim = folders_outside_dcim(index.all_files);
+  std::ranges::move(render_folders(options, index), std::back_inserter(outside_dcim));
   auto files = session.with_reconnect([&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache); });
   if (options.hidden == HiddenItems::skip) leave_hidden_out(index, files);
   return files;
@@ -57,6 +90,7 @@ std::size_t pull_all(const RunOptions& options, DeviceSession& session, const Ba
   recheck_after_unfinished_backup(folders.cache, record, Refetch::now);
   const auto remote_files = list_phone(options, session, folders, review.index);
   report_cloud_only(folders.out, review.index, remote_files, options.hidden == HiddenItems::skip);
+  report_missing_edits(options, review.index, remote_files);
   return download_pass(
       session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
       [&] { session.close_dead(); }, &record);

@@ -19,7 +19,8 @@ bool downloads(const RunOptions& options);
 // The phase-3 line of a run that does not download, naming the option that skipped it.
 void log_skipped_download(const RunOptions& options);
 
-// The phone's photo files: all of DCIM and the folders outside it that hold files of the library;
+// The phone's photo files: all of DCIM, the folders outside it that hold files of the library and
+// the renders of the edited items (unless the options keep only the originals);
 // the fast rescan option answers cached files from the cache, and the files of hidden items are
 // left out when the options leave them out. Waits for a phone that was unplugged and lists again.
 std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,

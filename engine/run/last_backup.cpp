@@ -59,6 +59,7 @@ LastBackup last_backup_of(const RunOptions& options, const fs::path& database, c
   backup.date_prefix = !options.no_date_prefix;
   backup.favorites = options.favorites;
   backup.hidden_folder = options.hidden == HiddenItems::folder;
+  backup.edits = options.edits == EditedItems::both;
   for (const std::string_view key : wanted_media_types(options.media_types)) backup.media_types.emplace_back(key);
   backup.names = special_names();
   return backup;
@@ -74,6 +75,7 @@ void save_last_backup(const fs::path& cache, const LastBackup& backup) {
   doc["media_types"] = backup.media_types;
   doc["favorites"] = backup.favorites;
   doc["hidden_folder"] = backup.hidden_folder;
+  doc["edits"] = backup.edits;
   doc["special"] = special_json(backup.names);
   const std::string text = doc.dump(1, ' ', false, Json::error_handler_t::replace);
   // A backup like the one before leaves the file as it was, so that a backup that finds nothing
@@ -113,6 +115,7 @@ std::optional<LastBackup> load_last_backup(const fs::path& cache) {
   };
   backup.favorites = flag("favorites");
   backup.hidden_folder = flag("hidden_folder");
+  backup.edits = flag("edits");
   for (const Json& key : *types) {
     if (!key.is_string()) return std::nullopt;
     backup.media_types.push_back(key.get<std::string>());

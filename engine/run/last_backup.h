@@ -2,7 +2,7 @@
 // What the last backup placed its names from, kept beside the cache's DCIM folder (LAST_BACKUP), so
 // that a verify can work out the same names later without the phone: the database copy it read and
 // the phone whose copy that is, whether names start with the capture date, which media-type,
-// favourites and hidden folders it built, and the special folder names of the language it ran in.
+// favourites and hidden folders it built, whether it placed the edits, and the special folder names of the language it ran in.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,6 +35,7 @@ struct LastBackup {
   // versions: neither).
   bool favorites = false;
   bool hidden_folder = false;
+  bool edits = false;  // whether it placed the edits beside their originals (earlier versions: no)
   std::vector<std::string> media_types;  // the keys it built folders for, in MEDIA_TYPES order
   SpecialNames names;
 };

@@ -34,7 +34,7 @@ struct Placing {
         tree(planned_tree),
         // Only the prune reads the placed set: without it, nothing is kept per name.
         placement(f.cache, f.out, &index.dates, !options.no_date_prefix, options.prune ? &placed : nullptr, plan,
-                  &index.original_names) {}
+                  &index.original_names, options.edits == EditedItems::both ? &index.edited : nullptr) {}
 
   const BackupFolders& folders;
   const AlbumIndex& index;

@@ -8,6 +8,7 @@
 #include "engine/backup/find_placed_name.h"
 #include "engine/backup/path_guards.h"
 #include "engine/backup/placed_name.h"
+#include "engine/library/edit_renders.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/progress_pace.h"
@@ -79,21 +80,25 @@ class NameCheck {
   NameCheck(const BackupFolders& folders, const LastBackup& backup, const AlbumIndex& index, Findings& findings)
       : out_(folders.out), cache_(folders.cache), backup_(backup), index_(index), findings_(findings) {}
 
-  // The names of one asset (and its Live Photo movie) in one folder.
+  // The names of one asset (its Live Photo movie and its edits too) in one folder.
   void asset(const fs::path& folder, std::string_view asset) {
-    const auto src = cached(asset);
-    if (!src) return;
+    if (!cached(asset)) return;
     const auto ts = capture_time(index_, asset);
     const std::string prefix = ts && backup_.date_prefix ? date_prefix(*ts) : std::string();
     const std::string tag = collision_tag(asset);
-    const std::string base = placed_base(asset, &index_.original_names);
-    name(*src, folder, prefix + base, tag);
+    std::optional<std::string> movie;
     for (const std::string& movie_path : live_photo_movies(asset)) {
-      if (const auto movie = cached(movie_path)) {
-        name(*movie, folder, prefix + movie_base(base, movie_path), tag);
+      if (cached(movie_path)) {
+        movie = movie_path;
         break;
       }
     }
+    std::vector<std::string> renders;
+    if (backup_.edits && index_.edited.contains(asset))
+      for (std::string& render : edit_renders(asset))
+        if (cached(render)) renders.push_back(std::move(render));
+    for (const auto& [file, placed] : item_files(asset, &index_.original_names, movie, renders))
+      name(*cached(file), folder, prefix + placed, tag);
   }
 
   std::size_t checked() const { return checked_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/backup/placed_name.h"
+#include "engine/library/edit_renders.h"
 
 namespace ae {
 namespace {
@@ -89,6 +90,38 @@ TEST(LivePhotoMovies, BesideThePhotoAndTheMacsFormOutsideDcim) {
   EXPECT_TRUE(live_photo_movies("DCIM/100APPLE/IMG_0001.PNG").empty());
   EXPECT_EQ(movie_base("IMG_1234.HEIC", "PhotoData/CPLAssets/group7/5E1B_3.mov"), "IMG_1234.mov");
   EXPECT_EQ(movie_base("IMG_0001.HEIC", "DCIM/100APPLE/IMG_0001.MOV"), "IMG_0001.MOV");
+}
+
+TEST(EditedNames, TheOriginalsNameWithEditedAndTheRendersExtension) {
+  const std::string render = "PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/FullSizeRender.";
+  EXPECT_EQ(edited_name("20240517_101500_IMG_0001.JPG", render + "jpg"), "20240517_101500_IMG_0001_edited.JPG");
+  EXPECT_EQ(edited_name("IMG_0001.HEIC", render + "heic"), "IMG_0001_edited.HEIC");
+  EXPECT_EQ(edited_name("IMG_0001.JPEG", render + "jpg"), "IMG_0001_edited.jpg");
+  EXPECT_EQ(edited_name("IMG_0001.HEIC", render + "jpg"), "IMG_0001_edited.jpg");
+  EXPECT_EQ(edited_name("IMG_0001.MOV", render + "mov"), "IMG_0001_edited.MOV");
+  EXPECT_EQ(edited_name("a.b.MOV", render + "mov"), "a.b_edited.MOV");
+}
+
+TEST(EditRenders, OnlyTheRendersInTheirFolderBelowMutations) {
+  EXPECT_EQ(edit_renders("DCIM/100APPLE/IMG_0001.HEIC"),
+            (std::vector<std::string>{"PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/FullSizeRender.jpg",
+                                      "PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/FullSizeRender.heic",
+                                      "PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/FullSizeRender.mov"}));
+  const struct {
+    const char* path;
+    bool render;
+  } cases[] = {
+      {"PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/FullSizeRender.jpg", true},
+      {"PhotoData/Mutations/PhotoData/CPLAssets/group7/5E1B/Adjustments/FullSizeRender.mov", true},
+      {"PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/Adjustments.plist", false},
+      {"PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/PenultimateFullSizeRender.jpg", false},
+      {"PhotoData/Mutations/DCIM/100APPLE/IMG_0001/Adjustments/FullSizeRender.png", false},
+      {"PhotoData/Mutations/IMG_0001/Adjustments/FullSizeRender.jpg", false},
+      {"PhotoData/Mutations/DCIM/../../Adjustments/FullSizeRender.jpg", false},
+      {"PhotoData/Mutations/DCIM/100APPLE/IMG_0001/FullSizeRender.jpg", false},
+      {"DCIM/100APPLE/IMG_0001/Adjustments/FullSizeRender.jpg", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_edit_render(c.path), c.render) << c.path;
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ TEST_F(DryRun, PrintsWhatTheBackupThenDoesAndChangesNothing) {
   std::uintmax_t phone_bytes = 0;
   for (const auto& e : fs::recursive_directory_iterator(phone_ / "DCIM"))
     if (e.is_regular_file()) ++phone_files, phone_bytes += e.file_size();
+  // and the renders of the edited photos, not the edits' recipes and working files
+  for (const auto& e : fs::recursive_directory_iterator(phone_ / "PhotoData" / "Mutations"))
+    if (e.is_regular_file() && e.path().stem() == "FullSizeRender") ++phone_files, phone_bytes += e.file_size();
   auto r = backup({"--dry-run"});
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_FALSE(fs::exists(out_));

@@ -95,9 +95,11 @@ class FullDisk : public BackupRunTest, public ::testing::WithParamInterface<Full
   void expect_nothing_partial(const fs::path& out) {
     const fs::path cache = out / "_cache_DCIM";
     std::set<std::pair<dev_t, ino_t>> cached;
-    for (const auto& e : fs::recursive_directory_iterator(cache / "DCIM")) {
+    for (const auto& e : fs::recursive_directory_iterator(cache)) {
       const std::string name = e.path().filename().string();
+      const fs::path tree = *fs::relative(e.path(), cache).begin();
       if (!e.is_regular_file() || name.ends_with(".part") || name.ends_with(".size")) continue;
+      if (tree != "DCIM" && tree != "PhotoData") continue;  // the cache's own records
       EXPECT_EQ(read_file(e.path()), read_file(phone_ / fs::relative(e.path(), cache))) << e.path();
       cached.insert(identity(e.path()));
     }

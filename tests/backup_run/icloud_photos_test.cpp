@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/library/edit_renders.h"
 #include "tests/backup_run/backup_fixture.h"
 #include "tools/samplelib/sqlite_handle.h"
 
@@ -53,6 +54,10 @@ TEST_F(ICloudPhotos, PhotosOutsideDcimAreBackedUpLikeThoseInIt) {
   std::set<std::string> on_phone = phone_files("DCIM");
   on_phone.merge(phone_files("PhotoData/CPLAssets"));
   std::erase_if(on_phone, [&](const std::string& f) { return f.starts_with(fs::path(moved.back()).parent_path().string() + "/"); });
+  // and the renders of the library's edited items, wherever their originals are
+  for (const std::string_view item : read_library().edited)
+    for (const std::string& render : edit_renders(item))
+      if (fs::exists(phone_ / render)) on_phone.insert(render);
   const std::string count = std::to_string(on_phone.size());
 
   auto r = backup({"--dry-run"});

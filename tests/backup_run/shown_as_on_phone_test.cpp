@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/library/edit_renders.h"
 #include "engine/library/shown_items.h"
 #include "tests/backup_run/backup_fixture.h"
 
@@ -14,14 +15,16 @@ using Identities = std::set<std::pair<dev_t, ino_t>>;
 
 class ShownAsOnPhone : public BackupRunTest {
  protected:
-  // Identities of the cached files of these items and of their Live Photo movies.
+  // Identities of the cached files of these items, of their Live Photo movies and of their edits.
   template <class Items>
   Identities cached_ids(const Items& items) const {
     Identities ids;
     for (const auto& item : items) {
       const std::string path(item);
-      const std::string movie = path.substr(0, path.rfind('.')) + ".MOV";
-      for (const std::string& file : {path, movie})
+      std::vector<std::string> files = edit_renders(path);
+      files.push_back(path);
+      files.push_back(path.substr(0, path.rfind('.')) + ".MOV");
+      for (const std::string& file : files)
         if (fs::exists(cached(file))) ids.insert(identity(cached(file)));
     }
     return ids;
@@ -96,7 +99,7 @@ TEST_F(ShownAsOnPhone, FavouritesBurstsAndTheReviewsCounts) {
   for (const std::string& line :
        {"   hidden: " + std::to_string(shown.hidden.size()) + " (kept out of the albums, only in the hidden folder)\n",
         "   favorites: " + std::to_string(shown.favorites.size()) + "\n",
-        "   edited: " + std::to_string(library.edited.size()) + " (their originals are backed up)\n",
+        "   edited: " + std::to_string(library.edited.size()) + " (each backed up as the original and, beside it, the edit as \"…_edited\")\n",
         "   bursts: 1 (their " + std::to_string(burst.frames.size()) + " frames not picked go into a folder per burst)\n"})
     EXPECT_NE(review.out.find(line), std::string::npos) << line << review.out;
 

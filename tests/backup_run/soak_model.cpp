@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace ae::test {
 namespace fs = std::filesystem;
@@ -52,6 +54,27 @@ std::string companion_of(const std::string& asset, const fs::path& phone) {
   return {};
 }
 
+// The renders of an edited item on the phone, each with the name of the file it shows: the still
+// (or the video) its own, a Live Photo's movie render the movie's (a photo without one, its stem
+// with ".mov").
+std::vector<std::pair<std::string, std::string>> renders_of(const std::string& asset, const std::string& name,
+                                                            const std::string& movie) {
+  const std::string folder = "PhotoData/Mutations/" + asset.substr(0, asset.rfind('.')) + "/Adjustments/";
+  const bool video = upper(asset.substr(asset.rfind('.'))) == ".MOV";
+  const std::string movie_name = name.substr(0, name.rfind('.')) + (movie.empty() ? ".mov" : movie.substr(movie.rfind('.')));
+  std::vector<std::pair<std::string, std::string>> renders;
+  for (const char* ext : {".jpg", ".heic", ".mov"})
+    renders.emplace_back(folder + "FullSizeRender" + ext, std::string(ext) == ".mov" && !video ? movie_name : name);
+  return renders;
+}
+
+// "{stem}_edited{ext}" of the name shown, with the render's extension unless it is the same in
+// another letter case.
+std::string edited_as(const std::string& shown, const std::string& render) {
+  const std::string own = shown.substr(shown.rfind('.')), ext = render.substr(render.rfind('.'));
+  return shown.substr(0, shown.rfind('.')) + "_edited" + (upper(own) == upper(ext) ? own : ext);
+}
+
 void expect_name(FolderContents& folder, const std::string& name, const std::string& asset, const std::string& album) {
   const auto [it, added] = folder.emplace(name, asset);
   // Two files under one name would take a collision name; the sample phones never have that, and
@@ -81,8 +104,12 @@ ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone,
         prefix = date_prefix_of(date->second);
       const std::string name = shown_name(library, asset);
       expect_name(folder, prefix + name, asset, path);
-      if (const std::string movie = companion_of(asset, phone); !movie.empty() && available(movie))
+      const std::string movie = companion_of(asset, phone);
+      if (!movie.empty() && available(movie))
         expect_name(folder, prefix + name.substr(0, name.rfind('.')) + movie.substr(movie.rfind('.')), movie, path);
+      if (!library.edited.contains(asset)) continue;
+      for (const auto& [render, shown] : renders_of(asset, name, available(movie) ? movie : std::string()))
+        if (available(render)) expect_name(folder, prefix + edited_as(shown, render), render, path);
     }
   }
   return out;

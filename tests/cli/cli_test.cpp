@@ -92,6 +92,8 @@ TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
       {{"--list", "--db"}, "album_export: error: "},
       {{"--out", "x", "--hidden", "hide"}, "album_export: error: --hidden: 指定できるのは folder|skip です（\"hide\" は使えません）\n"},
       {{"--lang", "en", "--out", "x", "--favorites", "yes"}, "album_export: error: --favorites: takes on|off, not \"yes\"\n"},
+      {{"--out", "x", "--edits", "edited"}, "album_export: error: --edits: 指定できるのは both|original です（\"edited\" は使えません）\n"},
+      {{"--lang", "en", "--out", "x", "--edits", "none"}, "album_export: error: --edits: takes both|original, not \"none\"\n"},
   };
   for (const auto& c : cases) {
     const auto r = run(c.args);

@@ -44,7 +44,8 @@ class Verify : public BackupRunTest {
   }
   std::size_t cached_count() const {
     std::size_t n = 0;
-    for (const auto& e : fs::recursive_directory_iterator(cache_ / "DCIM")) n += e.is_regular_file();
+    for (const char* tree : {"DCIM", "PhotoData"})
+      for (const auto& e : fs::recursive_directory_iterator(cache_ / tree)) n += e.is_regular_file();
     return n;
   }
 };

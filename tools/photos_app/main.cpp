@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
   favorite->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
   auto* unfavorite = app.add_subcommand("unfavorite", "Take a photo out of the favourites");
   unfavorite->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  std::string look = "edited";
+  auto* edit = app.add_subcommand("edit", "Edit a photo or video (writes its render, moves the adjustment time on)");
+  edit->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  edit->add_option("look", look, "What the edit looks like (the render's bytes)");
+  auto* revert = app.add_subcommand("revert", "Revert an edit to the original (its render goes)");
+  revert->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -67,6 +73,9 @@ int main(int argc, char** argv) {
     if (share->parsed()) std::cout << photos.add_to_shared_album(title, asset) << "\n";
     if (hide->parsed() || unhide->parsed()) photos.set_hidden(asset, hide->parsed());
     if (favorite->parsed() || unfavorite->parsed()) photos.set_favorite(asset, favorite->parsed());
+    if (edit->parsed())
+      for (const auto& render : photos.edit(asset, look)) std::cout << render.string() << "\n";
+    if (revert->parsed()) photos.revert(asset);
   } catch (const std::exception& e) {
     std::cerr << "photos_app: " << e.what() << "\n";
     return 1;

@@ -1,5 +1,9 @@
 #include "tools/photos_app/photos_app.h"
 
+#include <cctype>
+#include <fstream>
+#include <set>
+
 #include <regex>
 #include <stdexcept>
 #include <vector>
@@ -205,6 +209,13 @@ std::string PhotosApp::restore_from_icloud(std::string_view asset_path) {
   if (fs::exists(root_ / asset_path)) fs::rename(root_ / asset_path, root_ / directory / file);
   const fs::path movie = from / (std::string(stem) + ".MOV");
   if (fs::exists(movie)) fs::rename(movie, root_ / directory / (uuid + ".MOV"));
+  // The edit's renders follow the file.
+  const fs::path renders = render_folder(asset_path);
+  if (fs::exists(renders)) {
+    const fs::path to = render_folder(directory + "/" + file);
+    fs::create_directories(to.parent_path());
+    fs::rename(renders, to);
+  }
   Statement(db_, "UPDATE ZASSET SET ZDIRECTORY = ?, ZFILENAME = ? WHERE Z_PK = ?").run(directory, file, pk);
   Statement(db_, "UPDATE ZADDITIONALASSETATTRIBUTES SET ZORIGINALFILENAME = ? WHERE ZASSET = ?")
       .run(std::string(name), pk);
@@ -247,6 +258,50 @@ void PhotosApp::set_hidden(std::string_view asset_path, bool hidden) {
 
 void PhotosApp::set_favorite(std::string_view asset_path, bool favorite) {
   Statement(db_, "UPDATE ZASSET SET ZFAVORITE = ? WHERE Z_PK = ?").run(favorite ? 1 : 0, find_asset(asset_path));
+}
+
+std::filesystem::path PhotosApp::render_folder(std::string_view asset_path) const {
+  const std::string_view stem = asset_path.substr(0, asset_path.rfind('.'));
+  return root_ / "PhotoData" / "Mutations" / std::filesystem::path(std::string(stem)) / "Adjustments";
+}
+
+std::vector<std::filesystem::path> PhotosApp::edit(std::string_view asset_path, const std::string& look) {
+  namespace fs = std::filesystem;
+  const std::int64_t pk = find_asset(asset_path);
+  const fs::path folder = render_folder(asset_path);
+  fs::create_directories(folder);
+  std::string ext(asset_path.substr(asset_path.rfind('.') + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool video = ext == "mov" || ext == "mp4";
+  std::vector<fs::path> renders = {folder / ("FullSizeRender." + (video ? std::string("mov") : ext == "jpeg" ? "jpg" : ext))};
+  const fs::path original = root_ / asset_path;
+  if (!video && fs::exists(original.parent_path() / (original.stem().string() + ".MOV")))
+    renders.push_back(folder / "FullSizeRender.mov");
+  for (const fs::path& render : renders) {
+    std::ofstream f(render, std::ios::binary | std::ios::trunc);
+    f << "edit of " << asset_path << " as " << render.filename().string() << ": " << look;
+    if (!f.flush()) throw std::runtime_error("cannot write " + render.string());
+  }
+  std::ofstream(folder / "Adjustments.plist", std::ios::trunc) << "recipe: " << look;
+  const auto columns = asset_columns();
+  const std::string flag = columns.contains("ZADJUSTMENTSSTATE") ? "ZADJUSTMENTSSTATE = 2" : "ZHASADJUSTMENTS = 1";
+  Statement(db_, "UPDATE ZASSET SET " + flag + ", ZADJUSTMENTTIMESTAMP = COALESCE(ZADJUSTMENTTIMESTAMP, 0) + 1 "
+                 "WHERE Z_PK = ?").run(pk);
+  return renders;
+}
+
+void PhotosApp::revert(std::string_view asset_path) {
+  const std::int64_t pk = find_asset(asset_path);
+  std::filesystem::remove_all(render_folder(asset_path));
+  const auto columns = asset_columns();
+  const std::string flag = columns.contains("ZADJUSTMENTSSTATE") ? "ZADJUSTMENTSSTATE = 0" : "ZHASADJUSTMENTS = 0";
+  Statement(db_, "UPDATE ZASSET SET " + flag + ", ZADJUSTMENTTIMESTAMP = NULL WHERE Z_PK = ?").run(pk);
+}
+
+std::set<std::string> PhotosApp::asset_columns() {
+  std::set<std::string> columns;
+  for (const std::string& c : Query(db_, "SELECT name FROM pragma_table_info('ZASSET')").texts()) columns.insert(c);
+  return columns;
 }
 
 std::vector<PhotosApp::Entry> PhotosApp::contents() {

@@ -7,6 +7,7 @@
 // ("旅行/ヨーロッパ/ローマ"); only items that are not in the trash are found. A name that matches
 // no album or more than one throws std::runtime_error, as does a database that cannot be written.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ class PhotosApp {
   // album, wherever else it belongs.
   void set_hidden(std::string_view asset_path, bool hidden);
   void set_favorite(std::string_view asset_path, bool favorite);
+  // Edits one photo or video as the app does: writes its render (an edited Live Photo's movie
+  // render too) and recipe under PhotoData/Mutations, flags the edit and moves the adjustment time
+  // on. The render's bytes come from `look`, so an edit of the same length has the same size.
+  // Returns the renders' paths on the phone.
+  std::vector<std::filesystem::path> edit(std::string_view asset_path, const std::string& look);
+  // Reverts an edit: the renders go, the flag and the adjustment time are cleared.
+  void revert(std::string_view asset_path);
 
   // What a user sees in the app: every album and folder that is not in the trash and can be reached
   // from the top level through titled folders, parents before their children.
@@ -67,6 +75,8 @@ class PhotosApp {
   std::string join_table();
   std::string album_column();
   std::int64_t find_asset(std::string_view asset_path);
+  std::filesystem::path render_folder(std::string_view asset_path) const;
+  std::set<std::string> asset_columns();
   void add_member(std::int64_t album, std::int64_t asset, std::string_view what);
   std::string insert_album(std::string_view parent, const std::string& title, int kind, const std::string& uuid_prefix);
 

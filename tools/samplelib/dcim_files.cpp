@@ -1,6 +1,7 @@
 #include "tools/samplelib/dcim_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,28 @@ class ContentWriter {
   std::vector<char> buffer_;
 };
 
+// The render folder of an edited item, as the phone's Photos app keeps it.
+fs::path render_folder(const fs::path& root, const Asset& a) {
+  const std::string stem = a.filename.substr(0, a.filename.rfind('.'));
+  return root / "PhotoData" / "Mutations" / fs::path(a.directory) / stem / "Adjustments";
+}
+
+// What the app writes for an edit: the render of the photo ("FullSizeRender.jpg" for a JPEG,
+// ".heic" for a HEIF photo) or of the video (".mov"), an edited Live Photo's movie render too,
+// and beside them the recipe and a working file, which are no photos.
+void write_edit(ContentWriter& writer, const fs::path& root, const Asset& a) {
+  const fs::path folder = render_folder(root, a);
+  fs::create_directories(folder);
+  std::string ext = a.filename.substr(a.filename.rfind('.') + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string still = ext == "jpeg" ? "jpg" : ext;
+  const auto serial = static_cast<std::uint64_t>(a.pk) * 2 + (std::uint64_t{1} << 40);
+  writer.write(folder / ("FullSizeRender." + still), serial, a.size / 2 + 1);
+  if (a.kind->live_pair) writer.write(folder / "FullSizeRender.mov", serial + 1, a.companion_size / 2 + 1);
+  writer.write(folder / "Adjustments.plist", serial + 2, 300);
+  writer.write(folder / ("PenultimateFullSizeRender." + still), serial + 3, a.size / 2 + 1);
+}
+
 }  // namespace
 
 FileTotals write_dcim_files(const fs::path& root, const Library& library, std::uint64_t seed) {
@@ -88,6 +111,7 @@ FileTotals write_dcim_files(const fs::path& root, const Library& library, std::u
       ++totals.files;
       totals.bytes += a.companion_size;
     }
+    if (a.edited) write_edit(writer, root, a);
   }
   return totals;
 }

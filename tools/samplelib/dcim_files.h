@@ -13,7 +13,8 @@ struct FileTotals {
 
 // Writes the DCIM tree under `root`: a file for every item that is not cloud-only (items in the
 // trash included, as a phone keeps them until the trash is emptied), and the movie beside every
-// Live Photo. Contents are seeded noise behind a short readable header.
+// Live Photo, and for an edited item its renders under PhotoData/Mutations (not counted in the
+// totals). Contents are seeded noise behind a short readable header.
 FileTotals write_dcim_files(const std::filesystem::path& root, const Library& library, std::uint64_t seed);
 
 }  // namespace samplelib

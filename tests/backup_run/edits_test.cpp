@@ -1,0 +1,112 @@
+// Edited photos and videos: the render that the Photos app shows sits beside its original, named
+// like it with "_edited", in every folder that holds the original.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/backup/placed_name.h"
+#include "engine/library/edit_renders.h"
+#include "tests/backup_run/backup_fixture.h"
+
+namespace ae::test {
+namespace {
+namespace fs = std::filesystem;
+using Identity = std::pair<dev_t, ino_t>;
+
+class Edits : public BackupRunTest {
+ protected:
+  // Every regular file below the output root but the cache: identity → its paths.
+  std::multimap<Identity, fs::path> placed_files() const {
+    std::multimap<Identity, fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(out_); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path() == cache_) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (it->is_regular_file()) files.emplace(identity(it->path()), it->path());
+    }
+    return files;
+  }
+  // The names placed in the output folder that hold "_edited".
+  std::vector<fs::path> edited_names() const {
+    std::vector<fs::path> names;
+    for (const auto& [id, path] : placed_files())
+      if (path.filename().string().find("_edited") != std::string::npos) names.push_back(path);
+    return names;
+  }
+};
+
+TEST_F(Edits, TheEditSitsBesideItsOriginalInEveryFolderAndOnlyTheRendersAreFetched) {
+  start_phone(small_phone());
+  const auto r = backup();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const AlbumIndex index = read_library();
+  const auto placed = placed_files();
+  int photos = 0, live_photos = 0;
+  for (const std::string_view item : index.edited) {
+    if (index.hidden.contains(item) || !fs::exists(cached(std::string(item)))) continue;
+    const auto [first, last] = placed.equal_range(identity(cached(std::string(item))));
+    ASSERT_NE(first, last) << item;
+    const std::string movie = std::string(item.substr(0, item.rfind('.'))) + ".MOV";
+    bool live = false;
+    for (const std::string& render : edit_renders(item)) {
+      if (!fs::exists(cached(render))) continue;
+      const bool movie_render = render.ends_with(".mov") && !item.ends_with(".MOV");
+      live |= movie_render;
+      // In each folder of the original (of its movie, for the movie's render), under its name.
+      const auto [shown, shown_end] = placed.equal_range(identity(cached(movie_render ? movie : std::string(item))));
+      ASSERT_NE(shown, shown_end) << render;
+      for (auto it = shown; it != shown_end; ++it) {
+        const fs::path name = it->second.parent_path() / edited_name(it->second.filename().string(), render);
+        EXPECT_EQ(identity(name), identity(cached(render))) << name;
+      }
+    }
+    ++(live ? live_photos : photos);
+  }
+  EXPECT_GT(photos, 0);
+  EXPECT_GT(live_photos, 0);
+  // The recipe and the working files stay on the phone.
+  for (const auto& e : fs::recursive_directory_iterator(cache_)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(name == "Adjustments.plist" || name.starts_with("PenultimateFullSizeRender")) << e.path();
+  }
+  // A verify checks the edits' names too.
+  auto v = backup({"--verify"});
+  EXPECT_EQ(v.status, 0) << v.out << v.err;
+  const std::vector<fs::path> edits = edited_names();
+  ASSERT_FALSE(edits.empty());
+  fs::remove(edits.front());
+  v = backup({"--verify"});
+  EXPECT_EQ(v.status, 1) << v.out;
+  EXPECT_NE(v.out.find(edits.front().filename().string()), std::string::npos) << v.out;
+}
+
+TEST_F(Edits, OriginalsOnlyFetchNoRenderAndAMissingRenderIsReportedNotFatal) {
+  start_phone(small_phone());
+  auto r = backup({"--edits", "original"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(edited_names().empty());
+  EXPECT_FALSE(fs::exists(cache_ / "PhotoData" / "Mutations"));
+
+  // The phone flags an edit whose render it does not have: the original is backed up all the same.
+  const AlbumIndex index = read_library();
+  std::string gone;
+  for (const std::string_view item : index.edited)
+    if (!index.hidden.contains(item) && fs::exists(cached(std::string(item))) && (gone.empty() || item < gone))
+      gone = item;
+  ASSERT_FALSE(gone.empty());
+  fs::remove_all(phone_ / edit_folder(gone));
+  r = backup();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("the edited version is not on the iPhone (only the original is backed up): " + gone),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(edited_names().empty());
+
+  r = backup({"--edits", "sometimes"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--edits"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace ae::test
