@@ -84,6 +84,9 @@ done
 # went out before the unplug.
 seeks=$(( $(counter afc.FileRefSeek) - seeks_start ))
 [ $seeks -eq 1 ] || fail "the large file was resumed $seeks times, not once"
+# The sessions ran inside TLS, the reconnection's too, on the record the phone already knew.
+[ "$(counter lockdown.Pair)" = 0 ] || fail "the reconnection paired anew"
+[ "$(counter tls.TLSv1.2)" -ge 2 ] || fail "not every session ran inside TLS: $(control counters 0)"
 read=$(( $(counter afc.read_payload_bytes) - read_start ))
 [ "$read" -eq $((phone_bytes + 6000)) ] ||
   fail "the phone sent $read bytes, not its $phone_bytes and the 6000 of the dropped chunk"
