@@ -2,8 +2,9 @@
 # album_export.exe under Wine meeting a phone as a real one answers through Apple's mobile device
 # service: a phone that never met this PC, tapped "Trust" 5 s after its first question (the record
 # saved through the service and read back); a trust reset on the phone, whose closed handshake
-# makes the program delete its record and pair again; "Don't Trust", which leaves no output folder;
-# and a handshake the phone never answers, which the program cuts and explains.
+# makes the program delete its record and pair again; a restarted phone that waits for its first
+# unlock; "Don't Trust", which leaves no output folder; and a handshake the phone never answers,
+# which the program cuts and explains.
 # usage: wine_first_contact_test.sh <album_export.exe> <Linux build folder>
 exe=$1
 linux_build=$2
@@ -37,6 +38,19 @@ out=$(tr -d '\r' <"$work/win.out")
 grep -qF "The iPhone no longer accepts this PC's pairing record" <<<"$out" || fail "no new pairing: $out"
 [ "$(counter tls.closed)" = 1 ] || fail "the phone closed $(counter tls.closed) handshakes"
 
+# A restarted phone waits for its first unlock: the run asks for it and goes on after it.
+control restart 0 >/dev/null
+(cd "$work/win" && exec /usr/lib/wine/wine64 ./album_export.exe --list --lang en) >"$work/win.out" 2>"$work/win.err" 3>&- &
+run=$!
+for _ in $(seq 400); do grep -qF "Please unlock the iPhone" "$work/win.out" 2>/dev/null && break; sleep 0.05; done
+control unlock 0 >/dev/null
+status=0
+wait $run || status=$?
+[ $status -eq 0 ] || fail "--list on a restarted phone exited with $status: $(cat "$work/win.out" "$work/win.err")"
+out=$(tr -d '\r' <"$work/win.out")
+grep -qF "   🔌 Please unlock the iPhone (waiting up to 5 min; you can also Stop)" <<<"$out" || fail "no unlock question: $out"
+grep -qF '   ✅ Connected to the iPhone' <<<"$out" || fail "it did not go on after the unlock: $out"
+
 # "Don't Trust": the run ends, and the output folder it was given is not made.
 control trust-after 0 off >/dev/null
 control reset-trust 0 >/dev/null
@@ -65,4 +79,4 @@ run_win --list --lang en || status=$?
 [ $status -eq 1 ] || fail "a stalled handshake: exit status $status: $(cat "$work/win.out" "$work/win.err")"
 grep -qF "❌ Could not connect to the iPhone." "$work/win.err" || fail "no connection help: $(cat "$work/win.err")"
 grep -qF "(no answer)" "$work/win.err" || fail "the detail does not say the phone gave no answer: $(cat "$work/win.err")"
-echo "album_export.exe met a new phone, a trust reset, Don't Trust and a stalled handshake over $USBMUXD_SOCKET_ADDRESS"
+echo "album_export.exe met a new phone, a trust reset, a restart, Don't Trust and a stalled handshake over $USBMUXD_SOCKET_ADDRESS"
