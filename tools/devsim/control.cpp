@@ -301,16 +301,10 @@ std::string tls_fault(Sim& sim, Words& w, TlsFault fault) {
   return "ok";
 }
 
-std::string session_error(Sim& sim, Words& w) {
+// The error name that a request (StartSession, Pair) answers from now on.
+std::string answer_error(Sim& sim, Words& w, std::string Faults::*answer) {
   Phone& phone = phone_arg(sim, w);
-  phone.faults.session_error = w.next("error name");
-  w.finish();
-  return "ok";
-}
-
-std::string pair_error(Sim& sim, Words& w) {
-  Phone& phone = phone_arg(sim, w);
-  phone.faults.pair_error = w.next("error name");
+  phone.faults.*answer = w.next("error name");
   w.finish();
   return "ok";
 }
@@ -362,7 +356,8 @@ std::string run_control_command(Sim& sim, const std::string& line) {
       {"pair-record-of", pair_record_of},
       {"tls-stall", [](Sim& s, Words& w) { return tls_fault(s, w, TlsFault::stall); }},
       {"tls-close", [](Sim& s, Words& w) { return tls_fault(s, w, TlsFault::close); }},
-      {"session-error", session_error}, {"pair-error", pair_error}};
+      {"session-error", [](Sim& s, Words& w) { return answer_error(s, w, &Faults::session_error); }},
+      {"pair-error", [](Sim& s, Words& w) { return answer_error(s, w, &Faults::pair_error); }}};
   try {
     Words words(line);
     if (words.done()) return "error empty command";
