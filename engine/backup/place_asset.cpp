@@ -8,12 +8,14 @@
 #include "engine/backup/path_guards.h"
 #include "engine/backup/place.h"
 #include "engine/backup/placed_name.h"
+#include "engine/download/edit_times.h"
 #include "engine/library/edit_renders.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/file_times.h"
 #include "engine/platform/links.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/rename_no_replace.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -91,7 +93,7 @@ std::optional<double> Placement::capture_time(std::string_view rel) const {
   return it == dates_->end() ? std::nullopt : std::optional(it->second);
 }
 
-std::vector<std::pair<fs::path, std::string>> Placement::files_of(std::string_view rel, const Sources& src) const {
+std::vector<std::pair<std::string, std::string>> Placement::files_of(std::string_view rel, const Sources& src) const {
   std::optional<std::string> movie;
   if (src.movie >= 0) movie = live_photo_movies(rel)[static_cast<std::size_t>(src.movie)];
   std::vector<std::string> renders;
@@ -100,9 +102,19 @@ std::vector<std::pair<fs::path, std::string>> Placement::files_of(std::string_vi
     for (std::size_t i = 0; i < all.size(); ++i)
       if (src.renders & (1U << i)) renders.push_back(all[i]);
   }
-  std::vector<std::pair<fs::path, std::string>> files;
-  for (auto& [asset, name] : item_files(rel, originals_, movie, renders)) files.emplace_back(cache_.joined(asset), std::move(name));
-  return files;
+  return item_files(rel, originals_, movie, renders);
+}
+
+void Placement::move_replaced_edit_aside(std::string_view render, const fs::path& dst_dir, const std::string& placed,
+                                         std::string_view tag) {
+  std::error_code ec;
+  const auto replaced = platform::file_id(replaced_edit(cache_.root(), render), ec);
+  if (!replaced) return;
+  const fs::path name = dst_dir / platform::from_utf8(placed);
+  const std::optional<platform::NameStatus> status = platform::name_status(name, ec);
+  if (!status || status->link != platform::LinkKind::none || platform::file_id(name, ec) != replaced) return;
+  for (int i = 1; i <= COLLISION_NAMES; ++i)
+    if (platform::rename_no_replace(name, dst_dir / platform::from_utf8(collision_name(placed, tag, i)))) return;
 }
 
 bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
@@ -112,8 +124,14 @@ bool Placement::place_asset(std::string_view rel, const fs::path& dst_dir) {
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
   const std::string tag = collision_tag(rel);
   const auto files = files_of(rel, src);
-  const bool photo_placed = place_cached(files.front().first, dst_dir, prefix, tag, files.front().second).has_value();
-  for (std::size_t i = 1; i < files.size(); ++i) place_cached(files[i].first, dst_dir, prefix, tag, files[i].second);
+  const bool photo_placed = place_cached(cache_.joined(rel), dst_dir, prefix, tag, files.front().second).has_value();
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    const auto& [asset, name] = files[i];
+    // A name that shows the edit before this one makes room for the new edit: the prune then takes
+    // the old one into the removed folder, and without it, the old one stays beside.
+    if (photo_placed && !plan_ && is_edit_render(asset)) move_replaced_edit_aside(asset, dst_dir, prefix + name, tag);
+    place_cached(cache_.joined(asset), dst_dir, prefix, tag, name);
+  }
   return photo_placed;
 }
 
@@ -140,7 +158,7 @@ std::vector<fs::path> Placement::placed_names(std::string_view rel, const fs::pa
   if (!src.file || (plan_ && !fs::exists(platform::status(file, ec)))) return names;
   const std::string prefix = ts && date_prefix_ ? date_prefix(*ts) : std::string();
   const std::string tag = collision_tag(rel);
-  for (const auto& [cached_file, name] : files_of(rel, src)) add_placed_name(cached_file, dst_dir, prefix + name, tag, names);
+  for (const auto& [asset, name] : files_of(rel, src)) add_placed_name(cache_.joined(asset), dst_dir, prefix + name, tag, names);
   return names;
 }
 

@@ -88,9 +88,12 @@ class Placement {
     int movie = -1;  // its place in live_photo_movies(rel), -1 for none
     unsigned renders = 0;  // bit i: edit_renders(rel)[i] is cached
   };
-  // The placed names of the file, its movie and its renders, before the date prefix, with the
-  // cached files they are placed from.
-  std::vector<std::pair<std::filesystem::path, std::string>> files_of(std::string_view rel, const Sources& src) const;
+  // The AssetPaths of the file, its movie and its renders with their names before the date prefix.
+  std::vector<std::pair<std::string, std::string>> files_of(std::string_view rel, const Sources& src) const;
+  // When `placed` in `dst_dir` shows the render that a new edit of `render` replaced (see
+  // EditTimes), it moves to the first free collision name.
+  void move_replaced_edit_aside(std::string_view render, const std::filesystem::path& dst_dir,
+                                const std::string& placed, std::string_view tag);
   Sources sources(std::string_view rel, const std::optional<double>& ts);
   std::optional<std::filesystem::path> place_cached(const std::filesystem::path& src,
                                                     const std::filesystem::path& dst_dir, std::string_view prefix,

@@ -66,6 +66,8 @@ struct AlbumIndex {
   std::unordered_set<std::string_view> favorites;
   // AssetPaths that the Photos app shows edited.
   std::unordered_set<std::string_view> edited;
+  // Edited AssetPath → its adjustment time (ZADJUSTMENTTIMESTAMP), where the library has one.
+  std::unordered_map<std::string_view, double> edit_times;
   // ZAVALANCHEUUID → the burst's frames in AssetPath order; at least one of them is shown.
   std::map<std::string, std::vector<BurstFrame>> bursts;
   // Count of asset rows per combination of raw values, in first-met order.

@@ -14,9 +14,10 @@ constexpr std::array<std::string_view, 4> TYPE_COLUMNS = {"ZKIND", "ZKINDSUBTYPE
 // What the Photos app shows an item as: hidden, favourite, a frame of a burst, edited (iOS 14 to 17
 // flag an edit in ZHASADJUSTMENTS, iOS 18 and later in ZADJUSTMENTSSTATE). Each column came with
 // some version of the phone's system; one that the library lacks reads as not set.
-constexpr std::array<std::string_view, 7> FLAG_COLUMNS = {"ZHIDDEN",          "ZFAVORITE",        "ZAVALANCHEUUID",
-                                                           "ZAVALANCHEPICKTYPE", "ZVISIBILITYSTATE", "ZHASADJUSTMENTS",
-                                                           "ZADJUSTMENTSSTATE"};
+// ZADJUSTMENTTIMESTAMP moves on with each edit.
+constexpr std::array<std::string_view, 8> FLAG_COLUMNS = {
+    "ZHIDDEN",         "ZFAVORITE",         "ZAVALANCHEUUID",      "ZAVALANCHEPICKTYPE",
+    "ZVISIBILITYSTATE", "ZHASADJUSTMENTS", "ZADJUSTMENTSSTATE", "ZADJUSTMENTTIMESTAMP"};
 // ZAVALANCHEPICKTYPE bits of the frames that the library shows: the app's pick, the user's pick
 // and the key photo.
 constexpr std::int64_t SHOWN_PICKS = 4 | 8 | 16;
@@ -65,10 +66,13 @@ bool is_edited(const DbValue& has_adjustments, const DbValue& adjustments_state)
   return equals_number(has_adjustments, 1) || (state && *state > 0);
 }
 
-void store_flags(const std::array<DbValue, 7>& flags, std::string_view path, AlbumIndex& index) {
+void store_flags(const std::array<DbValue, 8>& flags, std::string_view path, AlbumIndex& index) {
   if (equals_number(flags[0], 1)) index.hidden.insert(path);
   if (equals_number(flags[1], 1)) index.favorites.insert(path);
-  if (is_edited(flags[5], flags[6])) index.edited.insert(path);
+  if (is_edited(flags[5], flags[6])) {
+    index.edited.insert(path);
+    if (is_number(flags[7])) index.edit_times[path] = number(flags[7]);
+  }
   const auto* burst = std::get_if<std::string>(&flags[2]);
   if (burst && !burst->empty()) index.bursts[*burst].push_back({path, burst_frame_shown(flags[3], flags[4])});
 }
@@ -115,7 +119,8 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
     if (read.dates) store_date(st.column(2), st.column(3), path, index);
     if (!read.media) continue;
     store_media({st.column(4), st.column(5), st.column(6), st.column(7), st.column(8)}, *file, path, index);
-    store_flags({st.column(9), st.column(10), st.column(11), st.column(12), st.column(13), st.column(14), st.column(15)},
+    store_flags({st.column(9), st.column(10), st.column(11), st.column(12), st.column(13), st.column(14), st.column(15),
+                 st.column(16)},
                 path, index);
   }
 }

@@ -1,7 +1,6 @@
 #include "engine/run/download_phase.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -9,6 +8,7 @@
 
 #include "engine/backup/placed_name.h"
 #include "engine/download/cloud_only.h"
+#include "engine/download/edit_times.h"
 #include "engine/download/integrity_log.h"
 #include "engine/download/download_pass.h"
 #include "engine/download/phone_listing.h"
@@ -40,14 +40,14 @@ void leave_hidden_out(const AlbumIndex& index, std::vector<RemoteFile>& remote) 
   std::erase_if(remote, [&](const RemoteFile& f) { return files.contains(f.path); });
 }
 
-// The render folders of the edited items that this run backs up, in code-point order.
-std::vector<std::string> render_folders(const RunOptions& options, const AlbumIndex& index) {
-  std::vector<std::string> folders;
-  if (options.edits == EditedItems::original) return folders;
+// The edited items whose edits this run backs up, in code-point order.
+std::vector<std::string_view> backed_up_edits(const RunOptions& options, const AlbumIndex& index) {
+  std::vector<std::string_view> items;
+  if (options.edits == EditedItems::original) return items;
   for (const std::string_view item : index.edited)
-    if (options.hidden == HiddenItems::folder || !index.hidden.contains(item)) folders.push_back(edit_folder(item));
-  std::ranges::sort(folders);
-  return folders;
+    if (options.hidden == HiddenItems::folder || !index.hidden.contains(item)) items.push_back(item);
+  std::ranges::sort(items);
+  return items;
 }
 
 // Logs each edited item whose original the listing holds but none of its renders: the phone
@@ -76,7 +76,7 @@ std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& ses
   const std::optional<std::filesystem::path> trusted_cache =
       options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
   std::vector<std::string> outside_dcim = folders_outside_dcim(index.all_files);
-  std::ranges::move(render_folders(options, index), std::back_inserter(outside_dcim));
+  for (const std::string_view item : backed_up_edits(options, index)) outside_dcim.push_back(edit_folder(item));
   auto files = session.with_reconnect([&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache); });
   if (options.hidden == HiddenItems::skip) leave_hidden_out(index, files);
   return files;
@@ -88,12 +88,18 @@ std::size_t pull_all(const RunOptions& options, DeviceSession& session, const Ba
                      const ReviewResult& review, IntegrityLog& record) {
   log(t("[3/4] 写真の実体をダウンロード中 → ", "[3/4] Downloading photo files → ") + platform::utf8(folders.cache));
   recheck_after_unfinished_backup(folders.cache, record, Refetch::now);
+  // A new edit keeps its render's path and maybe its size: the one cached goes aside, to be fetched again.
+  const std::vector<std::string_view> edits = backed_up_edits(options, review.index);
+  EditTimes edit_times(folders.cache);
+  edit_times.set_aside_changed(review.index, edits);
   const auto remote_files = list_phone(options, session, folders, review.index);
   report_cloud_only(folders.out, review.index, remote_files, options.hidden == HiddenItems::skip);
   report_missing_edits(options, review.index, remote_files);
-  return download_pass(
+  const std::size_t failed = download_pass(
       session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
       [&] { session.close_dead(); }, &record);
+  edit_times.record(review.index, edits, remote_files);
+  return failed;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "engine/backup/placed_name.h"
 #include "engine/library/edit_renders.h"
@@ -26,6 +27,23 @@ class Edits : public BackupRunTest {
       if (it->is_regular_file()) files.emplace(identity(it->path()), it->path());
     }
     return files;
+  }
+  // The first edited item that the library shows and whose original the cache holds, by AssetPath.
+  std::string an_edited_photo() const {
+    const AlbumIndex index = read_library();
+    std::string found;
+    for (const std::string_view item : index.edited)
+      if (!index.hidden.contains(item) && item.ends_with(".HEIC") && fs::exists(cached(std::string(item))) &&
+          (found.empty() || item < found))
+        found = item;
+    return found;
+  }
+  // The contents of the files directly in a folder.
+  std::set<std::string> contents_in(const fs::path& folder) const {
+    std::set<std::string> contents;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.is_regular_file()) contents.insert(read_file(e.path()));
+    return contents;
   }
   // The names placed in the output folder that hold "_edited".
   std::vector<fs::path> edited_names() const {
@@ -79,6 +97,83 @@ TEST_F(Edits, TheEditSitsBesideItsOriginalInEveryFolderAndOnlyTheRendersAreFetch
   v = backup({"--verify"});
   EXPECT_EQ(v.status, 1) << v.out;
   EXPECT_NE(v.out.find(edits.front().filename().string()), std::string::npos) << v.out;
+}
+
+TEST_F(Edits, ANewEditOfTheSameSizeIsFetchedAgainAndARevertKeepsTheEditUntilAPrune) {
+  start_phone(small_phone());
+  ASSERT_EQ(backup().status, 0);
+  const std::string photo = an_edited_photo();
+  ASSERT_FALSE(photo.empty());
+  const std::string render = edit_renders(photo)[1];  // FullSizeRender.heic
+  // The folders that show the photo, and its edit's name in each.
+  std::vector<fs::path> edits;
+  for (const auto& [id, path] : placed_files())
+    if (id == identity(cached(photo))) edits.push_back(path.parent_path() / edited_name(path.filename().string(), render));
+  ASSERT_FALSE(edits.empty());
+  const auto edit_shown = [&](const std::string& look) {
+    return "edit of " + photo + " as FullSizeRender.heic: " + look;
+  };
+  const auto removed = [&] { return fs::exists(out_ / "_Removed") ? files_below(out_ / "_Removed") : std::set<Identity>{}; };
+
+  photos_app().edit(photo, "look one");
+  ASSERT_EQ(backup({"--refresh-db"}).status, 0);
+  for (const fs::path& name : edits) EXPECT_EQ(read_file(name), edit_shown("look one")) << name;
+
+  // The same size again: the adjustment time tells the new edit, and the prune takes the old one.
+  photos_app().edit(photo, "look two");
+  auto r = backup({"--refresh-db", "--prune"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(cached(render)), edit_shown("look two"));
+  for (const fs::path& name : edits) {
+    EXPECT_EQ(read_file(name), edit_shown("look two")) << name;
+    EXPECT_FALSE(contents_in(name.parent_path()).contains(edit_shown("look one"))) << name.parent_path();
+    EXPECT_TRUE(contents_in(out_ / "_Removed" / fs::relative(name.parent_path(), out_)).contains(edit_shown("look one")))
+        << name;
+  }
+  // Without the prune, the old edit stays beside the new one.
+  photos_app().edit(photo, "look six");
+  ASSERT_EQ(backup({"--refresh-db"}).status, 0);
+  for (const fs::path& name : edits) {
+    EXPECT_EQ(read_file(name), edit_shown("look six")) << name;
+    EXPECT_TRUE(contents_in(name.parent_path()).contains(edit_shown("look two"))) << name.parent_path();
+  }
+  // A rerun fetches nothing again.
+  r = backup();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("   0 new downloads"), std::string::npos) << r.out;
+
+  // Reverted: the edit stays until a prune takes it into the removed folder.
+  photos_app().revert(photo);
+  const auto removed_before = removed();
+  ASSERT_EQ(backup({"--refresh-db"}).status, 0);
+  for (const fs::path& name : edits) EXPECT_EQ(read_file(name), edit_shown("look six")) << name;
+  EXPECT_EQ(removed(), removed_before);
+  ASSERT_EQ(backup({"--prune"}).status, 0);
+  for (const fs::path& name : edits) {
+    EXPECT_FALSE(fs::exists(name)) << name;
+    EXPECT_TRUE(contents_in(out_ / "_Removed" / fs::relative(name.parent_path(), out_)).contains(edit_shown("look six")))
+        << name;
+  }
+  EXPECT_TRUE(fs::exists(cached(photo)));
+}
+
+TEST_F(Edits, AnEditedHiddenFavouriteIsOnlyInTheHiddenFolderWithBothVersions) {
+  start_phone(small_phone());
+  ASSERT_EQ(backup().status, 0);
+  const std::string photo = an_edited_photo();
+  ASSERT_FALSE(photo.empty());
+  const std::string render = edit_renders(photo)[1];
+  ASSERT_TRUE(fs::exists(cached(render)));
+  photos_app().set_favorite(photo, true);
+  photos_app().set_hidden(photo, true);
+  const auto r = backup({"--refresh-db"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& file : {photo, render}) {
+    const auto placed = placed_files();
+    const auto [first, last] = placed.equal_range(identity(cached(file)));
+    ASSERT_NE(first, last) << file;
+    for (auto it = first; it != last; ++it) EXPECT_EQ(it->second.parent_path(), out_ / "_Hidden") << it->second;
+  }
 }
 
 TEST_F(Edits, OriginalsOnlyFetchNoRenderAndAMissingRenderIsReportedNotFatal) {

@@ -1,0 +1,98 @@
+#include "engine/download/edit_times.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "engine/backup/path_guards.h"
+#include "engine/frame/names.h"
+#include "engine/library/edit_renders.h"
+#include "engine/platform/atomic_write.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/long_path.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/rename_no_replace.h"
+
+namespace ae {
+namespace fs = std::filesystem;
+namespace {
+
+using Json = nlohmann::json;
+
+fs::path record_file(const fs::path& cache) { return cache / platform::from_utf8(EDIT_TIMES); }
+
+std::optional<double> time_of(const AlbumIndex& index, std::string_view item) {
+  const auto it = index.edit_times.find(item);
+  return it == index.edit_times.end() ? std::nullopt : std::optional(it->second);
+}
+
+bool is_cached_file(const fs::path& file) {
+  std::error_code ec;
+  return fs::is_regular_file(platform::symlink_status(file, ec));
+}
+
+}  // namespace
+
+fs::path replaced_edit(const fs::path& cache, std::string_view render) {
+  return cache / platform::from_utf8(REPLACED_EDITS) / platform::from_utf8(render);
+}
+
+EditTimes::EditTimes(fs::path cache) : cache_(std::move(cache)) {
+  const fs::path file = record_file(cache_);
+  if (!is_cached_file(file)) return;
+  std::ifstream in(platform::long_path(file), std::ios::binary);
+  const Json doc = Json::parse(in, nullptr, false);
+  if (!doc.is_object()) return;
+  for (const auto& [render, time] : doc.items()) {
+    if (time.is_number())
+      times_[render] = time.get<double>();
+    else if (time.is_null())
+      times_[render] = std::nullopt;
+  }
+}
+
+void EditTimes::set_aside_changed(const AlbumIndex& index, const std::vector<std::string_view>& items) {
+  CacheGuard guard(cache_);
+  for (const std::string_view item : items) {
+    const std::optional<double> now = time_of(index, item);
+    for (const std::string& render : edit_renders(item)) {
+      const auto local = guard.path(render);
+      if (!local || !is_cached_file(*local)) continue;
+      const auto recorded = times_.find(render);
+      if (recorded != times_.end() && recorded->second == now) continue;
+      const fs::path aside = replaced_edit(cache_, render);
+      platform::create_directories(aside.parent_path());
+      std::error_code ec;
+      platform::remove(aside, ec);  // an edit replaced before, whose names phase 4 never reached
+      if (!platform::rename_no_replace(*local, aside)) continue;
+      times_.erase(render);
+    }
+  }
+}
+
+void EditTimes::record(const AlbumIndex& index, const std::vector<std::string_view>& items,
+                       const std::vector<RemoteFile>& listed) {
+  std::unordered_set<std::string_view> on_phone;
+  for (const RemoteFile& f : listed) on_phone.insert(f.path);
+  CacheGuard guard(cache_);
+  auto times = times_;
+  for (const std::string_view item : items)
+    for (const std::string& render : edit_renders(item))
+      if (on_phone.contains(render)) times[render] = time_of(index, item);
+  std::erase_if(times, [&](const auto& entry) {
+    const auto local = guard.path(entry.first);
+    return !local || !is_cached_file(*local);
+  });
+  if (times == times_) return;
+  times_ = std::move(times);
+  Json doc = Json::object();
+  for (const auto& [render, time] : times_) doc[render] = time ? Json(*time) : Json(nullptr);
+  platform::write_atomically(record_file(cache_), doc.dump(1, ' ', false, Json::error_handler_t::replace));
+}
+
+void drop_replaced_edits(const fs::path& cache) {
+  std::error_code ec;
+  fs::remove_all(platform::long_path(cache / platform::from_utf8(REPLACED_EDITS)), ec);
+}
+
+}  // namespace ae
