@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t COUNTER_EVERY = 100;
+constexpr std::size_t LOOKUP_COUNTER_EVERY = 20000;
 
 // A cached file to read, its path made again when it is read: a library's worth of paths would
 // cost more than the record itself.
@@ -72,7 +73,16 @@ void counter(std::size_t i, std::size_t n, std::uint64_t done, std::uint64_t tot
 std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Findings& findings) {
   std::vector<ToRead> reads;
   std::uint64_t total = 0;
+  // Looking up a large library's files on a cold disk takes a while before the first read.
+  ProgressPace looking(LOOKUP_COUNTER_EVERY);
+  std::size_t looked = 0;
+  bool looked_shown = false;
   for (const auto& [asset, recorded] : entries) {
+    if (looking.due(++looked)) {
+      const std::string counts = std::to_string(looked) + "/" + std::to_string(entries.size());
+      log(t("\r   キャッシュのファイルを確認中… " + counts, "\r   looking up the cached files… " + counts), "");
+      looked_shown = true;
+    }
     const fs::path file = cache / platform::from_utf8(asset);
     std::uint64_t size = 0;
     if (auto wrong = not_a_file(asset, file, size)) {
@@ -82,6 +92,7 @@ std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Fi
     reads.push_back({&asset, &recorded, size});
     total += size;
   }
+  if (looked_shown && reads.empty()) log();  // no read counter follows to take the line over
   for (const CachedFile& f : cached_files(cache)) {
     if (entries.contains(f.asset)) continue;
     findings.push_back({FindingKind::unknown, f.asset,
