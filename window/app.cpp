@@ -305,7 +305,8 @@ QFrame* App::_build_settings_card() {
   body->setContentsMargins(10, 0, 10, 14);
   body->setSpacing(0);
   Options& o = st_.options;
-  bool* flags[] = {&o.date_prefix, &o.skip_pull, &o.refresh_db, &o.prune, &o.fast_rescan, &o.hidden_folder, &o.favorites};
+  bool* flags[] = {&o.date_prefix, &o.skip_pull, &o.refresh_db, &o.prune, &o.fast_rescan, &o.hidden_folder, &o.favorites,
+                   &o.edits};
   static_assert(std::size(flags) == OPTION_BOX_KEYS.size());
   for (std::size_t i = 0; i < OPTION_BOX_KEYS.size(); ++i) {
     auto* box = make_check(S(OPTION_BOX_KEYS[i]), *flags[i], 20, "body", set_body);

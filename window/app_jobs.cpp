@@ -96,6 +96,7 @@ RunOptions App::_args(bool list_only) const {
   o.fast_rescan = st_.options.fast_rescan;
   o.hidden = st_.options.hidden_folder ? HiddenItems::folder : HiddenItems::skip;
   o.favorites = st_.options.favorites;
+  o.edits = st_.options.edits ? EditedItems::both : EditedItems::original;
   std::vector<std::string> media;
   if (st_.options.media_on) {
     for (const auto key : MEDIA_TYPES) {

@@ -11,9 +11,9 @@ namespace ae::gui {
 using Settings = nlohmann::ordered_json;
 
 // The boolean members of "options", in the order the window writes them. A file from before
-// "hidden_folder" and "favorites" existed lacks them: the window takes their defaults.
-inline constexpr std::string_view OPTION_FLAGS[] = {"date_prefix", "refresh_db", "prune",    "fast_rescan",
-                                                     "media_on",    "hidden_folder", "favorites"};
+// "hidden_folder", "favorites" and "edits" existed lacks them: the window takes their defaults.
+inline constexpr std::string_view OPTION_FLAGS[] = {"date_prefix", "refresh_db",    "prune",     "fast_rescan",
+                                                     "media_on",    "hidden_folder", "favorites", "edits"};
 // The member that remembers the phone chosen when several were attached: its UDID.
 inline constexpr char CHOSEN_PHONE[] = "device_udid";
 // Deeper nesting than this is taken for a damaged file: the window's own file has three levels.

@@ -99,6 +99,8 @@ inline constexpr TextEntry STR[] = {
     {"opt_hidden", "非表示の写真も「_非表示」に保存する（オフ: 取り込まず、前の「_非表示」は「_削除済み」へ移す）",
      "Also keep hidden photos, in \"_Hidden\" (off: leave them out; an earlier \"_Hidden\" moves into \"_Removed\")"},
     {"opt_favorites", "お気に入りを「_お気に入り」にもまとめる", "Also gather the favorites in \"_Favorites\""},
+    {"opt_edits", "編集した写真は編集後も「…_edited」として元の写真の隣に保存する（オフ: 元の写真だけ）",
+     "Also keep the edits of edited photos, as \"…_edited\" beside the originals (off: only the originals)"},
     {"media_on", "種類別フォルダも作る（アルバム未所属の動画などを探しやすく。容量は増えません）",
      "Also create folders by media type (find videos etc. not in any album; no extra space)"},
     // Dialogs and notices.
@@ -227,8 +229,8 @@ std::optional<TextKey> step_key(int step);
 std::optional<TextKey> phase_key(std::string_view phase);
 
 // The option boxes of the settings panel, top to bottom.
-inline constexpr std::array<TextKey, 7> OPTION_BOX_KEYS = {"opt_date", "opt_skip",   "opt_refresh",  "opt_prune",
-                                                           "opt_fast", "opt_hidden", "opt_favorites"};
+inline constexpr std::array<TextKey, 8> OPTION_BOX_KEYS = {"opt_date", "opt_skip",   "opt_refresh",   "opt_prune",
+                                                           "opt_fast", "opt_hidden", "opt_favorites", "opt_edits"};
 
 // The order of the media-type boxes in the settings panel (left to right, rows of five).
 inline constexpr std::array<std::string_view, 10> MEDIA_ORDER = {

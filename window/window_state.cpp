@@ -23,6 +23,7 @@ Options options_from(const Settings& settings) {
   o.media_on = flag_or(options, "media_on", true);
   o.hidden_folder = flag_or(options, "hidden_folder", true);
   o.favorites = flag_or(options, "favorites", true);
+  o.edits = flag_or(options, "edits", true);
   const auto types = options.find("media_types");
   const bool saved = types != options.end() && types->is_array();
   for (const auto key : MEDIA_TYPES) {
@@ -54,7 +55,7 @@ Settings options_json(const Options& o) {
   }
   return Settings{{"date_prefix", o.date_prefix},     {"refresh_db", o.refresh_db}, {"prune", o.prune},
                   {"fast_rescan", o.fast_rescan},     {"media_on", o.media_on},     {"hidden_folder", o.hidden_folder},
-                  {"favorites", o.favorites},         {"media_types", ticked}};
+                  {"favorites", o.favorites},         {"edits", o.edits},           {"media_types", ticked}};
 }
 
 }  // namespace ae::gui

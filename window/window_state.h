@@ -23,6 +23,7 @@ struct Options {
   bool media_on = true;
   bool hidden_folder = true;  // hidden photos into the hidden folder; off: left out
   bool favorites = true;      // the favourites folder
+  bool edits = true;          // the edits beside their originals; off: only the originals
   // One entry per media type, in the engine's order, with its tick.
   std::vector<std::pair<std::string, bool>> media_vars;
 };

@@ -65,7 +65,7 @@ class AppTest : public QObject, AppFixture {
     QCOMPARE(saved.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(saved["options"].dump()),
              QString::fromUtf8(R"({"date_prefix":true,"refresh_db":false,"prune":false,"fast_rescan":false,)"
-                               R"("media_on":true,"hidden_folder":true,"favorites":true,"media_types":["画面録画","スローモーション","タイムラプス","ビデオ",)"
+                               R"("media_on":true,"hidden_folder":true,"favorites":true,"edits":true,"media_types":["画面録画","スローモーション","タイムラプス","ビデオ",)"
                                R"("スクリーンショット","パノラマ","アニメーション","ポートレート","Live Photos","セルフィー"]})"));
   }
 
@@ -198,21 +198,28 @@ class AppTest : public QObject, AppFixture {
     QCOMPARE(read_settings(settings_path())["options"]["media_types"].size(), std::size_t{0});
     QVERIFY(!child<QCheckBox>("media_0")->isChecked());
 
-    // A file from before the hidden and favourites folders: both on, as the command line's defaults.
+    // A file from before the hidden and favourites folders and the edits: all on, as the command
+    // line's defaults.
     QVERIFY(child<QCheckBox>("opt_hidden")->isChecked());
     QVERIFY(child<QCheckBox>("opt_favorites")->isChecked());
+    QVERIFY(child<QCheckBox>("opt_edits")->isChecked());
     QVERIFY(app_->_args(false).hidden == HiddenItems::folder);
     QVERIFY(app_->_args(false).favorites);
+    QVERIFY(app_->_args(false).edits == EditedItems::both);
     child<QCheckBox>("opt_hidden")->click();
     child<QCheckBox>("opt_favorites")->click();
+    child<QCheckBox>("opt_edits")->click();
     saved = read_settings(settings_path());
     QCOMPARE(saved["options"]["hidden_folder"].get<bool>(), false);
     QCOMPARE(saved["options"]["favorites"].get<bool>(), false);
+    QCOMPARE(saved["options"]["edits"].get<bool>(), false);
     QVERIFY(app_->_args(false).hidden == HiddenItems::skip);
     QVERIFY(!app_->_args(false).favorites);
-    open(R"({"options":{"hidden_folder":false,"favorites":"no"}})");
+    QVERIFY(app_->_args(false).edits == EditedItems::original);
+    open(R"({"options":{"hidden_folder":false,"favorites":"no","edits":false}})");
     QVERIFY(!child<QCheckBox>("opt_hidden")->isChecked());
     QVERIFY(child<QCheckBox>("opt_favorites")->isChecked());  // a value of the wrong shape: the default
+    QVERIFY(!child<QCheckBox>("opt_edits")->isChecked());
   }
 
   void language_switch_keeps_the_state() {
@@ -369,7 +376,7 @@ class AppTest : public QObject, AppFixture {
     child<QPushButton>("set_head")->click();
     child<QPushButton>("log_head")->click();
     const QStringList expected = {"lang_left", "lang_right", "out_entry", "browse", "b_probe", "b_list", "b_run",
-                                  "set_head", "opt_date", "opt_skip", "opt_refresh", "opt_prune", "opt_fast", "opt_hidden", "opt_favorites",
+                                  "set_head", "opt_date", "opt_skip", "opt_refresh", "opt_prune", "opt_fast", "opt_hidden", "opt_favorites", "opt_edits",
                                   "media_on", "media_none", "media_all", "media_0", "media_1", "media_2",
                                   "media_3", "media_4", "media_5", "media_6", "media_7", "media_8", "media_9",
                                   "log_head", "text", "copy_log", "about"};

@@ -55,7 +55,7 @@ TEST(Texts, RunTimeKeyFamilies) {
   }
   for (const char* phase : {"", "prune", "DB", "db "}) EXPECT_FALSE(phase_key(phase).has_value()) << phase;
 
-  const char* options[] = {"opt_date", "opt_skip", "opt_refresh", "opt_prune", "opt_fast", "opt_hidden", "opt_favorites"};
+  const char* options[] = {"opt_date", "opt_skip", "opt_refresh", "opt_prune", "opt_fast", "opt_hidden", "opt_favorites", "opt_edits"};
   for (std::size_t i = 0; i < OPTION_BOX_KEYS.size(); ++i) EXPECT_EQ(OPTION_BOX_KEYS[i].name(), options[i]);
 }
 
