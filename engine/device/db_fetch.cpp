@@ -60,7 +60,8 @@ std::vector<fs::path> database_set_files(const fs::path& local) {
   std::vector<fs::path> files;
   for (const char* member : SET_MEMBERS) {
     const fs::path file = with_suffix(local, member);
-    for (const fs::path& f : {file, stamp_path(file), partial_path(file), size_file_path(partial_path(file))})
+    const fs::path part = partial_path(file);
+    for (const fs::path& f : {file, stamp_path(file), part, size_file_path(part), flushed_mark_path(part)})
       files.push_back(f);
   }
   return files;
@@ -76,7 +77,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
     const std::string mb = with_thousands(static_cast<long long>(std::nearbyint(static_cast<double>(offset) / MIB)));
     log(t("   " + label + ": 前回の続き（" + mb + " MB）から再開します", "   " + label + ": resuming from " + mb + " MB"));
   } else {
-    write_size_file(part, stamp);
+    start_afresh(part, stamp);
   }
   _drop_link_before_write(part);
   std::error_code ec;
@@ -87,7 +88,9 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
   const double start = clock().now();
   const bool large = size > LARGE_FILE;
   platform::LocalFile partial = open_partial(part, offset);
-  const std::uint64_t fetched = copy_device_file(*source, partial, offset, size, [&](std::string_view, std::uint64_t done) {
+  FlushedMark mark(partial, offset);
+  const std::uint64_t fetched = copy_device_file(*source, partial, offset, size, [&](std::string_view chunk, std::uint64_t done) {
+    mark.after_chunk(chunk.size(), done);
     if (!large) return;
     log(progress_line(label, done, size), "");
     _progress("db", done, size, done, size, label);
@@ -97,7 +100,7 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
   platform::put_in_place(std::move(partial), local);
   write_stamp(stamp_path(local), stamp);
-  platform::remove(size_file_path(part), ec);
+  remove_resume_files(part);
   if (large) {
     const std::string secs = rounded_text(clock().now() - start);
     log(t("  完了 " + secs + "秒", "  done in " + secs + "s"));
@@ -153,7 +156,7 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
     if (on_phone[i]) {
       pull_one(afc, std::string(remote) + suffix, mine, t("写真データベース", "Photos database") + suffix);
     } else if (!suffix.empty()) {
-      for (const char* leftover : {"", ".part", ".part.size"}) remove_stale(with_suffix(mine, leftover));
+      for (const char* leftover : {"", ".part", ".part.size", ".part.flushed"}) remove_stale(with_suffix(mine, leftover));
       platform::remove(stamp_path(mine), ec);
     }
   }

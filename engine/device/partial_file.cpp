@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/atomic_write.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/local_file.h"
@@ -25,6 +27,18 @@ fs::path size_file_path(const fs::path& partial) {
   fs::path p = partial;
   p += ".size";
   return p;
+}
+
+fs::path flushed_mark_path(const fs::path& partial) {
+  fs::path p = partial;
+  p += ".flushed";
+  return p;
+}
+
+bool is_resume_file(std::string_view name) {
+  for (const std::string_view suffix : {".part", ".part.size", ".part.flushed", ".part.flushed.tmp"})
+    if (name.ends_with(suffix)) return true;
+  return false;
 }
 
 namespace {
@@ -82,13 +96,46 @@ std::uint64_t without_lost_tail(const fs::path& partial, std::uint64_t length) {
   return 0;
 }
 
+std::optional<std::uint64_t> flushed_mark(const fs::path& partial) {
+  std::ifstream in(platform::long_path(flushed_mark_path(partial)), std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return whole_number(text);
+}
+
 }  // namespace
 
 std::uint64_t resume_offset(const fs::path& partial, const FileStamp& stamp) {
   std::error_code ec;
   if (!fs::exists(platform::status(partial, ec)) || recorded_stamp(size_file_path(partial)) != stamp) return 0;
   const auto have = platform::file_size(partial, ec);
-  return !ec && have <= stamp.size ? without_lost_tail(partial, have) : 0;
+  if (ec || have > stamp.size) return 0;
+  if (const auto mark = flushed_mark(partial)) return std::min(*mark, have);
+  return without_lost_tail(partial, have);
+}
+
+void start_afresh(const fs::path& partial, const FileStamp& stamp) {
+  const fs::path mark = flushed_mark_path(partial);
+  std::error_code ec;
+  if (fs::exists(platform::symlink_status(mark, ec))) {
+    platform::remove(mark);
+    platform::flush_folder(mark.parent_path());
+  }
+  write_size_file(partial, stamp);
+}
+
+void remove_resume_files(const fs::path& partial) {
+  std::error_code ignored;
+  platform::remove(size_file_path(partial), ignored);
+  platform::remove(flushed_mark_path(partial), ignored);
+}
+
+void FlushedMark::after_chunk(std::size_t chunk, std::uint64_t length) {
+  const std::uint64_t confirmed = length - chunk;
+  if (confirmed - marked_ < FLUSH_EVERY) return;
+  partial_.sync();
+  platform::write_atomically(flushed_mark_path(partial_.path()), std::to_string(confirmed));
+  marked_ = confirmed;
 }
 
 platform::LocalFile open_partial(const fs::path& partial, std::uint64_t offset) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/device/partial_file.h"
 #include "engine/library/asset_trees.h"
 #include "engine/library/edit_renders.h"
 #include "engine/platform/file_system.h"
@@ -12,8 +13,6 @@
 namespace ae {
 namespace fs = std::filesystem;
 namespace {
-
-bool resume_file(std::string_view asset) { return asset.ends_with(".part") || asset.ends_with(".part.size"); }
 
 std::string asset_path(std::string_view tree, const fs::path& relative) {
   std::string asset(tree);
@@ -45,7 +44,7 @@ std::vector<CachedFile> cached_files(const fs::path& cache) {
     platform::walk_folder(*root, [&](const fs::path& relative, platform::EntryKind kind) {
       if (kind == platform::EntryKind::folder) return;
       std::string asset = asset_path(tree, relative);
-      if (!resume_file(asset)) files.push_back({std::move(asset), kind == platform::EntryKind::link});
+      if (!is_resume_file(asset)) files.push_back({std::move(asset), kind == platform::EntryKind::link});
     });
   }
   std::ranges::sort(files, {}, &CachedFile::asset);

@@ -54,15 +54,18 @@ FetchedPart attempt(AfcClient& afc, const std::string& remote, const fs::path& l
   _drop_link_before_write(part);
   std::error_code ec;
   if (start > 0 && !fs::exists(platform::status(part, ec))) start = 0;
-  if (resumable && start == 0) fatal_ends_run([&] { write_size_file(part, stamp); }, size_file_path(part));
+  if (resumable && start == 0) fatal_ends_run([&] { start_afresh(part, stamp); }, size_file_path(part));
   // A fresh hash for every attempt: a failed one may have cut the partial file back.
   ContentHash hash;
   if (start > 0) hash_prefix(part, start, hash);
   platform::LocalFile partial = _retry_local([&] { return open_partial(part, start); }, part);
+  FlushedMark mark(partial, start);
   const std::uint64_t got = fatal_ends_run(
       [&] {
-        return copy_remote_file(afc, remote, partial, start, size,
-                                [&](std::string_view chunk, std::uint64_t) { hash.update(chunk.data(), chunk.size()); });
+        return copy_remote_file(afc, remote, partial, start, size, [&](std::string_view chunk, std::uint64_t length) {
+          hash.update(chunk.data(), chunk.size());
+          if (resumable) mark.after_chunk(chunk.size(), length);
+        });
       },
       part);
   if (got != size) throw std::runtime_error(t("サイズ不一致", "size mismatch"));
@@ -101,8 +104,7 @@ std::optional<FetchedPart> fetch_part(AfcClient& afc, const std::string& remote,
 }
 
 void part_in_place(const fs::path& local, std::uint64_t size) {
-  std::error_code ignored;
-  if (size >= RESUME_MIN) platform::remove(size_file_path(partial_path(local)), ignored);
+  if (size >= RESUME_MIN) remove_resume_files(partial_path(local));
 }
 
 void put_part_in_place(const fs::path& local, std::uint64_t size) {

@@ -40,7 +40,7 @@ struct FetchedPart {
 // The transfer with its retries, as download() makes it; none when `local` is complete already.
 std::optional<FetchedPart> fetch_part(AfcClient& afc, const std::string& remote, const std::filesystem::path& local,
                                       std::uint64_t size, int retries = 3);
-// What follows once the partial file of `local` took its name: its size file goes.
+// What follows once the partial file of `local` took its name: its size file and flushed mark go.
 void part_in_place(const std::filesystem::path& local, std::uint64_t size);
 // The partial file of `local`, whose data is on the disk, put in place on this thread, riding out
 // short-lived locks; then part_in_place. LocalIOError when it cannot be.

@@ -5,6 +5,7 @@
 // bytes, nothing lost and nothing left over.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace ae::test {
 namespace {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Cut points per backup: each costs two backups through the file system and a remount.
 constexpr std::size_t MOST_CUTS = 10;
@@ -35,7 +37,8 @@ class PowerCut : public CutRunTest {
       if (!e.is_regular_file() || e.path().parent_path() == cache) continue;  // the records beside DCIM
       const fs::path rel = fs::relative(e.path(), cache);
       ASSERT_TRUE(fs::exists(phone_ / rel)) << rel;
-      ASSERT_EQ(read_file(e.path()), read_file(phone_ / rel)) << rel << " does not hold the phone's bytes";
+      // Not ASSERT_EQ: a large photo's bytes would be printed.
+      ASSERT_TRUE(read_file(e.path()) == read_file(phone_ / rel)) << rel << " does not hold the phone's bytes";
     }
   }
 
@@ -124,6 +127,38 @@ TEST_F(PowerCut, ADriveThatFillsUpWhileFlushingEndsLikeAFullOne) {
   const auto r = backup({}, mount_ / "out");
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   ASSERT_NO_FATAL_FAILURE(expect_phone_bytes(mount_ / "out"));
+}
+
+// A power cut inside a large photo's transfer, on a drive whose system had written back the names
+// and most pages it held in any order, leaving a hole before data that reached the disk: the next
+// run resumes from what the stream had flushed, and the photo holds the phone's bytes.
+TEST_F(PowerCut, ALargePhotoCutInItsTransferResumesIntoThePhonesBytes) {
+  start_phone(small_phone());
+  const std::string big = on_phone(album("Trip")).front();
+  constexpr std::uint64_t MIB = 1048576, SIZE = 80 * MIB;
+  write_file(phone_ / big, pattern_bytes(SIZE, 11));
+  const fs::path out = mount_ / "out";
+  {
+    PowercutMount drive(disk_, mount_, {"--write-back-with-holes"});
+    ASSERT_TRUE(drive.mounted()) << drive.error();
+    devsim().throttle(40 * MIB);
+    auto p = start_backup({}, out);
+    // Past the first stretch that the stream flushes, and some way into the next.
+    const fs::path part = out / "_cache_DCIM" / (big + ".part");
+    ASSERT_TRUE(wait_until([&] {
+      std::error_code ec;
+      return fs::file_size(part, ec) > 70 * MIB && !ec;
+    }, 60s)) << p->out_so_far();
+    p->kill();
+    drive.cut();
+  }
+  devsim().throttle(0);
+  PowercutMount drive(disk_, mount_);
+  ASSERT_TRUE(drive.mounted()) << drive.error();
+  const auto r = backup({}, out);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  ASSERT_NO_FATAL_FAILURE(expect_phone_bytes(out));
+  EXPECT_TRUE(files_in(out / "Trip").contains(identity(out / "_cache_DCIM" / big)));
 }
 
 }  // namespace

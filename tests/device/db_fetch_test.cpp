@@ -108,6 +108,22 @@ TEST_F(DbFetch, ResumesFromAMatchingPartialFile) {
   set_language("ja");
 }
 
+// After a power cut the partial file can hold a hole where the system had not written its pages
+// back, with data after it: the fetch resumes from the flushed mark, before the hole, and the mark
+// goes with the size file once the copy is in place.
+TEST_F(DbFetch, ResumesFromTheFlushedMarkBeforeAHole) {
+  const std::string main = pattern_bytes(3 * MIB, 6);
+  start({{DB, main}});
+  write_file(dbdir_ / "Photos.sqlite.part", main.substr(0, MIB) + std::string(MIB / 2, '\0') + main.substr(3 * MIB / 2, MIB));
+  write_file(dbdir_ / "Photos.sqlite.part.size", phone_stamp(phone_ / DB));
+  write_file(dbdir_ / "Photos.sqlite.part.flushed", std::to_string(MIB));
+  fetch();
+  EXPECT_TRUE(read_file(dbdir_ / "Photos.sqlite") == main);
+  EXPECT_EQ(count("afc.read_payload_bytes"), main.size() - MIB);
+  EXPECT_FALSE(fs::exists(dbdir_ / "Photos.sqlite.part.flushed"));
+  EXPECT_FALSE(fs::exists(dbdir_ / "Photos.sqlite.part.size"));
+}
+
 TEST_F(DbFetch, MismatchedPartialFilesRestartAtZero) {
   const std::string main = pattern_bytes(MIB + 300, 4);
   struct Case {

@@ -10,15 +10,19 @@
 // exFAT on a USB drive). SIGTERM unmounts without a cut. Mounting it again serves the folder as
 // the disk left it.
 //
-// With --log FILE every flush and rename is written there, one per line ("fsync PATH",
-// "fsyncdir PATH", "rename FROM TO"), paths relative to the mount, so that a test can see the
-// order in which a program flushes and names its files.
+// With --log FILE every flush, rename and new folder is written there, one per line ("fsync PATH",
+// "fsyncdir PATH", "rename FROM TO", "mkdir PATH"), paths relative to the mount, so that a test
+// can see the order in which a program flushes and names its files and folders.
 //
-// usage: powercut_fs [--log FILE] [--no-folder-flush] [--full-at-flush SUFFIX] BACKING MOUNTPOINT
+// usage: powercut_fs [--log FILE] [--no-folder-flush] [--full-at-flush SUFFIX] [--write-back-with-holes]
+//                    BACKING MOUNTPOINT
 // --no-folder-flush answers every folder flush with EINVAL, as some network shares and FAT drives
 // do; --full-at-flush answers the flush of every file whose name ends with SUFFIX with ENOSPC, as a
-// drive that fills up while the system writes out what it held. Prints "mounted" on standard
-// output once the mount is up.
+// drive that fills up while the system writes out what it held. --write-back-with-holes makes the
+// system, at the cut, have written back every name and most pages of every file, in any order:
+// of what a file got since it was last flushed, the middle third (in whole pages) reads zeros and
+// the rest holds the data, so that a hole sits before bytes that did reach the disk. Prints
+// "mounted" on standard output once the mount is up.
 #define FUSE_USE_VERSION 31
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,6 +33,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -62,8 +67,12 @@ struct DiskNode {
 
 class PowercutFs {
  public:
-  PowercutFs(fs::path backing, std::optional<fs::path> log, bool folder_flush, std::string full_at_flush)
-      : backing_(std::move(backing)), folder_flush_(folder_flush), full_at_flush_(std::move(full_at_flush)) {
+  PowercutFs(fs::path backing, std::optional<fs::path> log, bool folder_flush, std::string full_at_flush,
+             bool write_back_with_holes)
+      : backing_(std::move(backing)),
+        folder_flush_(folder_flush),
+        full_at_flush_(std::move(full_at_flush)),
+        write_back_with_holes_(write_back_with_holes) {
     if (log) log_.open(*log, std::ios::app);
     remember_all(backing_);
   }
@@ -107,6 +116,7 @@ class PowercutFs {
   void cut() {
     struct stat st {};
     if (::lstat(backing_.c_str(), &st) != 0) throw std::runtime_error("backing folder gone");
+    if (write_back_with_holes_) write_back_with_holes(backing_);
     const fs::path rebuilt = backing_.string() + ".powercut";
     fs::remove_all(rebuilt);
     fs::create_directory(rebuilt);
@@ -162,6 +172,36 @@ class PowercutFs {
     }
   }
 
+  // What the system wrote back before the cut under --write-back-with-holes: every name, and of
+  // every file the bytes it got since its last flush but for the middle third of them.
+  void write_back_with_holes(const fs::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return;
+    const auto entries = entries_of(folder);
+    disk_[st.st_ino].entries = entries;
+    for (const auto& [name, entry] : entries) {
+      const fs::path p = folder / name;
+      if (entry.folder) {
+        write_back_with_holes(p);
+        continue;
+      }
+      struct stat file {};
+      std::ifstream in(p, std::ios::binary);
+      if (::lstat(p.c_str(), &file) != 0 || !in) continue;
+      std::string now(std::istreambuf_iterator<char>(in), {});
+      DiskNode& node = disk_[file.st_ino];
+      const std::size_t flushed = node.bytes ? node.bytes->size() : 0;
+      if (now.size() <= flushed) continue;  // nothing new since the flush (a second name of one file)
+      if (node.bytes) now.replace(0, flushed, *node.bytes);
+      constexpr std::size_t PAGE = 4096;
+      const std::size_t fresh = now.size() - flushed;
+      const std::size_t from = (flushed + fresh / 3 + PAGE - 1) / PAGE * PAGE, to = (flushed + 2 * fresh / 3) / PAGE * PAGE;
+      if (from < to) std::fill(now.begin() + static_cast<std::ptrdiff_t>(from), now.begin() + static_cast<std::ptrdiff_t>(to), '\0');
+      node.bytes = std::move(now);
+      node.mtime = file.st_mtim;
+    }
+  }
+
   void rebuild(ino_t folder, const fs::path& to, std::unordered_map<ino_t, fs::path>& made) {
     const auto entries = disk_[folder].entries;
     for (const auto& [name, entry] : entries) {
@@ -192,6 +232,7 @@ class PowercutFs {
   fs::path backing_;
   bool folder_flush_;
   std::string full_at_flush_;
+  bool write_back_with_holes_;
   std::ofstream log_;
   std::unordered_map<ino_t, DiskNode> disk_;
   std::unordered_map<ino_t, int> pins_;
@@ -211,7 +252,10 @@ int op_readlink(const char* path, char* buf, size_t size) {
   buf[n] = '\0';
   return 0;
 }
-int op_mkdir(const char* path, mode_t mode) { return ::mkdir(REAL(path), mode) == 0 ? 0 : fail(); }
+int op_mkdir(const char* path, mode_t mode) {
+  self().logged(std::string("mkdir ") + path);
+  return ::mkdir(REAL(path), mode) == 0 ? 0 : fail();
+}
 int op_unlink(const char* path) { return ::unlink(REAL(path)) == 0 ? 0 : fail(); }
 int op_rmdir(const char* path) { return ::rmdir(REAL(path)) == 0 ? 0 : fail(); }
 int op_symlink(const char* target, const char* path) { return ::symlink(target, REAL(path)) == 0 ? 0 : fail(); }
@@ -317,6 +361,7 @@ int main(int argc, char** argv) {
   std::optional<fs::path> log;
   bool folder_flush = true;
   std::string full_at_flush;
+  bool write_back_with_holes = false;
   std::vector<std::string> places;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -326,11 +371,14 @@ int main(int argc, char** argv) {
       folder_flush = false;
     else if (arg == "--full-at-flush" && i + 1 < argc)
       full_at_flush = argv[++i];
+    else if (arg == "--write-back-with-holes")
+      write_back_with_holes = true;
     else
       places.push_back(arg);
   }
   if (places.size() != 2) {
-    std::cerr << "usage: powercut_fs [--log FILE] [--no-folder-flush] [--full-at-flush SUFFIX] BACKING MOUNTPOINT\n";
+    std::cerr << "usage: powercut_fs [--log FILE] [--no-folder-flush] [--full-at-flush SUFFIX] [--write-back-with-holes] "
+                 "BACKING MOUNTPOINT\n";
     return 2;
   }
   // One descriptor per inode that the disk may still name.
@@ -340,7 +388,7 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
   try {
-    PowercutFs state(fs::absolute(places[0]), log, folder_flush, full_at_flush);
+    PowercutFs state(fs::absolute(places[0]), log, folder_flush, full_at_flush, write_back_with_holes);
     fuse_operations ops{};
     ops.getattr = op_getattr;
     ops.readlink = op_readlink;
