@@ -34,7 +34,6 @@ class CacheGuard {
   // The cache's absolute form joined with the segments of `rel`: the path that path(rel) gave,
   // built again without its checks. Only for an AssetPath that path() has let through.
   std::filesystem::path joined(std::string_view rel) const;
-  const std::filesystem::path& root() const { return cache_; }
 
  private:
   // Whether the folder, with links followed, lies under the cache's resolved form.

@@ -1,5 +1,6 @@
 #include "engine/backup/place_asset.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -107,12 +108,14 @@ std::vector<std::pair<std::string, std::string>> Placement::files_of(std::string
 
 void Placement::move_replaced_edit_aside(std::string_view render, const fs::path& dst_dir, const std::string& placed,
                                          std::string_view tag) {
+  auto [replaced, fresh] = replaced_edits_.try_emplace(std::string(render));
+  if (fresh) replaced->second = replaced_edits(cache_.joined(render));
+  if (replaced->second.empty()) return;
   std::error_code ec;
-  const auto replaced = platform::file_id(replaced_edit(cache_.root(), render), ec);
-  if (!replaced) return;
   const fs::path name = dst_dir / platform::from_utf8(placed);
   const std::optional<platform::NameStatus> status = platform::name_status(name, ec);
-  if (!status || status->link != platform::LinkKind::none || platform::file_id(name, ec) != replaced) return;
+  const auto id = status && status->link == platform::LinkKind::none ? platform::file_id(name, ec) : std::nullopt;
+  if (!id || std::ranges::find(replaced->second, *id) == replaced->second.end()) return;
   for (int i = 1; i <= COLLISION_NAMES; ++i)
     if (platform::rename_no_replace(name, dst_dir / platform::from_utf8(collision_name(placed, tag, i)))) return;
 }

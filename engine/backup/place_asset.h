@@ -35,6 +35,7 @@
 #include "engine/backup/placed_set.h"
 #include "engine/backup/run_mode.h"
 #include "engine/backup/target_folders.h"
+#include "engine/platform/links.h"
 
 namespace ae {
 
@@ -90,7 +91,7 @@ class Placement {
   };
   // The AssetPaths of the file, its movie and its renders with their names before the date prefix.
   std::vector<std::pair<std::string, std::string>> files_of(std::string_view rel, const Sources& src) const;
-  // When `placed` in `dst_dir` shows the render that a new edit of `render` replaced (see
+  // When `placed` in `dst_dir` shows a render that a new edit of `render` replaced (see
   // EditTimes), it moves to the first free collision name.
   void move_replaced_edit_aside(std::string_view render, const std::filesystem::path& dst_dir,
                                 const std::string& placed, std::string_view tag);
@@ -113,6 +114,8 @@ class Placement {
   PlacementPlan* plan_;
   TargetFolders folders_;
   std::unordered_map<std::string_view, Sources> sources_;  // by AssetPath
+  // Render AssetPath → the identities of the cached renders that new edits replaced.
+  std::unordered_map<std::string, std::vector<platform::FileId>> replaced_edits_;
 };
 
 // One placement with nothing kept between calls; the same rules as Placement::place_asset.

@@ -31,10 +31,29 @@ bool is_cached_file(const fs::path& file) {
   return fs::is_regular_file(platform::symlink_status(file, ec));
 }
 
+constexpr std::string_view REPLACED = ".replaced";
+
+// Renames a cached render to its first free replaced name; false when all hundred are taken.
+bool set_aside(const fs::path& render) {
+  const std::string name = platform::utf8(render.filename()) + std::string(REPLACED);
+  for (int i = 1; i <= 100; ++i) {
+    const fs::path aside = render.parent_path() / platform::from_utf8(i == 1 ? name : name + std::to_string(i));
+    if (platform::rename_no_replace(render, aside)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-fs::path replaced_edit(const fs::path& cache, std::string_view render) {
-  return cache / platform::from_utf8(REPLACED_EDITS) / platform::from_utf8(render);
+std::vector<platform::FileId> replaced_edits(const fs::path& cached_render) {
+  std::vector<platform::FileId> ids;
+  const std::string prefix = platform::utf8(cached_render.filename()) + std::string(REPLACED);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(platform::long_path(cached_render.parent_path()), ec)) {
+    if (!platform::utf8(entry.path().filename()).starts_with(prefix)) continue;
+    if (const auto id = platform::file_id(entry.path(), ec)) ids.push_back(*id);
+  }
+  return ids;
 }
 
 EditTimes::EditTimes(fs::path cache) : cache_(std::move(cache)) {
@@ -60,11 +79,7 @@ void EditTimes::set_aside_changed(const AlbumIndex& index, const std::vector<std
       if (!local || !is_cached_file(*local)) continue;
       const auto recorded = times_.find(render);
       if (recorded != times_.end() && recorded->second == now) continue;
-      const fs::path aside = replaced_edit(cache_, render);
-      platform::create_directories(aside.parent_path());
-      std::error_code ec;
-      platform::remove(aside, ec);  // an edit replaced before, whose names phase 4 never reached
-      if (!platform::rename_no_replace(*local, aside)) continue;
+      if (!set_aside(*local)) continue;
       times_.erase(render);
     }
   }
@@ -88,11 +103,6 @@ void EditTimes::record(const AlbumIndex& index, const std::vector<std::string_vi
   Json doc = Json::object();
   for (const auto& [render, time] : times_) doc[render] = time ? Json(*time) : Json(nullptr);
   platform::write_atomically(record_file(cache_), doc.dump(1, ' ', false, Json::error_handler_t::replace));
-}
-
-void drop_replaced_edits(const fs::path& cache) {
-  std::error_code ec;
-  fs::remove_all(platform::long_path(cache / platform::from_utf8(REPLACED_EDITS)), ec);
 }
 
 }  // namespace ae

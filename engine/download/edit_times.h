@@ -2,8 +2,10 @@
 // Which edit each cached render shows. The phone keeps an item's render under the same path
 // however often it is edited, and a new edit may have the same size as the old one: the item's
 // adjustment time, recorded in the cache (EDIT_TIMES) for every render fetched, tells a new edit.
-// A render whose edit changed leaves its cached name for REPLACED_EDITS, where it stays until
-// phase 4 has moved the names that show it aside (see Placement), so that it is fetched again.
+// A render whose edit changed takes a replaced name beside it in the cache ("FullSizeRender.heic"
+// becomes "FullSizeRender.heic.replaced", then ".replaced2" …), so that it is fetched again while
+// its bytes stay in the cache, and phase 4 can tell the names that show the old edit (see
+// Placement).
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +15,7 @@
 
 #include "engine/download/remote_file.h"
 #include "engine/library/album_index.h"
+#include "engine/platform/links.h"
 
 namespace ae {
 
@@ -23,7 +26,7 @@ class EditTimes {
 
   // Moves each cached render of `items` (edited AssetPaths) whose adjustment time is not the one
   // recorded for it (a new edit; a time that went backwards too; a render cached without a record)
-  // into the replaced-edits folder, over an older one there.
+  // to its first free replaced name.
   void set_aside_changed(const AlbumIndex& index, const std::vector<std::string_view>& items);
 
   // Records the adjustment time of every render of `items` that `listed` names and the cache now
@@ -36,12 +39,7 @@ class EditTimes {
   std::map<std::string, std::optional<double>> times_;  // render AssetPath → adjustment time
 };
 
-// Where a render that a new edit replaced waits for phase 4, in the cache.
-std::filesystem::path replaced_edit(const std::filesystem::path& cache, std::string_view render);
-
-// Drops the replaced renders once phase 4 has placed every item: their bytes live on under the
-// names that showed them (moved aside, or into the removed folder by the prune). Failures are
-// ignored; the next run tries again.
-void drop_replaced_edits(const std::filesystem::path& cache);
+// The identities of the cached renders that new edits of `render` replaced.
+std::vector<platform::FileId> replaced_edits(const std::filesystem::path& cached_render);
 
 }  // namespace ae

@@ -61,13 +61,12 @@ inline constexpr TextPair CLOUD_REPORT = {"_iCloudにしか無い写真.txt", "_
 inline constexpr TextPair MEDIA_DIAGNOSTICS = {"_メディアタイプ診断.txt", "_media_type_diagnostics.txt"};
 // Fixed names beside the DCIM folder of the cache, where no phone file goes: the integrity record
 // (size and hash of every cached file), the lines added to it since it was last written, and
-// what the last backup placed its names from, the adjustment time of each cached render of an
-// edit, and the renders that a new edit replaced until phase 4 has moved their names aside.
+// what the last backup placed its names from, and the adjustment time of each cached render of an
+// edit.
 inline constexpr std::string_view INTEGRITY_RECORD = "_integrity.txt";
 inline constexpr std::string_view INTEGRITY_JOURNAL = "_integrity.journal";
 inline constexpr std::string_view LAST_BACKUP = "_last_backup.json";
 inline constexpr std::string_view EDIT_TIMES = "_edit_times.json";
-inline constexpr std::string_view REPLACED_EDITS = "_replaced_edits";
 
 // Name of a special folder in the current language. The key must be one of SPECIAL's.
 std::string sp(std::string_view key);

@@ -4,7 +4,6 @@
 #include "engine/device/db_fetch.h"
 #include "engine/device/db_folders.h"
 #include "engine/device/device_session.h"
-#include "engine/download/edit_times.h"
 #include "engine/frame/app_dir.h"
 #include "engine/frame/flush_warning.h"
 #include "engine/frame/made_dirs.h"
@@ -105,7 +104,6 @@ void run(const RunOptions& options) {
     const std::size_t failed = download_phase(options, session, *folders, review);
     release_phone(options, session);
     organize_phase(options, *folders, review, failed, owner_of(session));
-    drop_replaced_edits(folders->cache);
     // What the names were placed from, so that a verify can find them again without the phone.
     save_last_backup(folders->cache, last_backup_of(options, db_path, options.db ? std::nullopt : session.udid()));
   });

@@ -74,10 +74,11 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
   for (const Entry& a : r.albums)
     if (!a.members.empty()) with_members.push_back(&a);
   enum Kind {
-    rename, move, remove, take_out, add, new_album, new_folder, rename_folder, restore, hide, unhide, favorite, share
+    rename, move, remove, take_out, add, new_album, new_folder, rename_folder, restore, hide, unhide, favorite, share,
+    edit, revert
   };
   // Weights: the everyday edits most, the ones that grow the library enough to keep it going.
-  static constexpr std::array<std::pair<Kind, int>, 13> weights = {{{rename, 4},
+  static constexpr std::array<std::pair<Kind, int>, 15> weights = {{{rename, 4},
                                                                     {move, 3},
                                                                     {remove, 1},
                                                                     {take_out, 4},
@@ -89,7 +90,9 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
                                                                     {hide, 2},
                                                                     {unhide, 1},
                                                                     {favorite, 2},
-                                                                    {share, 1}}};
+                                                                    {share, 1},
+                                                                    {edit, 2},
+                                                                    {revert, 1}}};
   int total = 0;
   for (const auto& [k, w] : weights) total += w;
   std::uint64_t roll = random.below(static_cast<std::uint64_t>(total));
@@ -106,6 +109,8 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
   if (kind == rename_folder && r.folders.empty()) kind = new_folder;
   const std::vector<std::string> hidden = kind == unhide ? app.hidden_items() : std::vector<std::string>{};
   if (kind == unhide && hidden.empty()) kind = hide;
+  const std::vector<std::string> edited = kind == revert ? app.edited_items() : std::vector<std::string>{};
+  if (kind == revert && edited.empty()) kind = edit;
 
   switch (kind) {
     case rename: {
@@ -180,6 +185,18 @@ SoakEdit random_edit(samplelib::PhotosApp& app, samplelib::SeededRandom& random)
       const bool on = random.below(3) != 0;
       app.set_favorite(asset, on);
       return {on ? "favorite" : "unfavorite", std::string(on ? "favorite " : "unfavorite ") + asset};
+    }
+    case edit: {
+      // A new look of the same length now and then: a new edit of the same size.
+      const std::string asset = pick(app.library_items(), random);
+      const std::string look = "look " + std::to_string(random.below(10));
+      app.edit(asset, look);
+      return {"edit", "edit " + asset + " " + in_quotes(look)};
+    }
+    case revert: {
+      const std::string& asset = pick(edited, random);
+      app.revert(asset);
+      return {"revert", "revert " + asset};
     }
     case new_album:
       break;

@@ -338,6 +338,13 @@ std::vector<std::string> PhotosApp::library_items() {
   return Query(db_, "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 ORDER BY Z_PK").texts();
 }
 
+std::vector<std::string> PhotosApp::edited_items() {
+  const std::string flag = asset_columns().contains("ZADJUSTMENTSSTATE") ? "ZADJUSTMENTSSTATE > 0" : "ZHASADJUSTMENTS = 1";
+  return Query(db_, "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 AND " + flag +
+                        " ORDER BY Z_PK")
+      .texts();
+}
+
 std::vector<std::string> PhotosApp::hidden_items() {
   return Query(db_,
                "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 AND ZHIDDEN = 1 ORDER BY Z_PK")

@@ -68,6 +68,8 @@ class PhotosApp {
   std::vector<std::string> library_items();
   // Those of them that are hidden.
   std::vector<std::string> hidden_items();
+  // Those of them that are edited.
+  std::vector<std::string> edited_items();
 
  private:
   std::int64_t find(std::string_view title_path, bool folder);
