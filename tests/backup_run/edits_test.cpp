@@ -176,7 +176,7 @@ TEST_F(Edits, AnEditedHiddenFavouriteIsOnlyInTheHiddenFolderWithBothVersions) {
   }
 }
 
-TEST_F(Edits, OriginalsOnlyFetchNoRenderAndAMissingRenderIsReportedNotFatal) {
+TEST_F(Edits, OriginalsOnlyFetchNoRenderAndAMissingRenderOrAFolderInItsPlaceIsReportedNotFatal) {
   start_phone(small_phone());
   auto r = backup({"--edits", "original"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -197,6 +197,20 @@ TEST_F(Edits, OriginalsOnlyFetchNoRenderAndAMissingRenderIsReportedNotFatal) {
             std::string::npos)
       << r.out;
   EXPECT_FALSE(edited_names().empty());
+
+  // A render that is a folder on the phone is no render either.
+  std::string other;
+  for (const std::string_view item : index.edited)
+    if (!index.hidden.contains(item) && item != gone && fs::exists(cached(std::string(item))) && item.ends_with(".HEIC"))
+      other = item;
+  ASSERT_FALSE(other.empty());
+  fs::remove_all(phone_ / edit_folder(other));
+  fs::create_directories(phone_ / edit_renders(other)[1] / "inside");
+  r = backup();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("the edited version is not on the iPhone (only the original is backed up): " + other),
+            std::string::npos)
+      << r.out;
 
   r = backup({"--edits", "sometimes"});
   EXPECT_EQ(r.status, 2);
