@@ -9,6 +9,7 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/long_path.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/win32_file.h"
 #include "engine/platform/windows_api.h"
 
 #ifndef _WIN32
@@ -53,7 +54,11 @@ void flush_file(const fs::path& file) {
 
 std::error_code try_flush_folder(const fs::path& folder) noexcept {
 #ifdef _WIN32
-  (void)folder;
+  // A folder's handle, opened for writing with backup semantics, flushes its entries on NTFS.
+  const win32::FileHandle h(CreateFileW(long_path(folder.empty() ? fs::path(L".") : folder).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.valid() || !FlushFileBuffers(h.get())) return {static_cast<int>(GetLastError()), std::system_category()};
   return {};
 #else
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -61,6 +66,15 @@ std::error_code try_flush_folder(const fs::path& folder) noexcept {
   const int flushed = ::fsync(fd), err = errno;
   ::close(fd);
   return flushed == 0 ? std::error_code() : std::error_code(err, std::generic_category());
+#endif
+}
+
+std::error_code try_flush_renames(const fs::path& folder) noexcept {
+#ifdef _WIN32
+  (void)folder;  // MoveFileExW wrote each of them through
+  return {};
+#else
+  return try_flush_folder(folder);
 #endif
 }
 

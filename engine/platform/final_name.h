@@ -36,12 +36,16 @@ void rename_over(const std::filesystem::path& from, const std::filesystem::path&
 void flush_file(const std::filesystem::path& file);
 #endif
 
-// Forces the folder's entries (the names made, renamed or removed in it) to the disk. A failure
-// is logged once per run (engine/frame/flush_warning.h) and never raised. Nothing to do on
-// Windows, where every rename is written through.
+// Forces the folder's entries (the names made, renamed or removed in it) to the disk; on Windows
+// through the folder's own handle, for the names that are not written through as renames are (a
+// folder or file created, a name removed). A failure is logged once per run
+// (engine/frame/flush_warning.h) and never raised.
 void flush_folder(const std::filesystem::path& folder);
 // The same, giving the failure to the caller instead; safe on any thread.
 std::error_code try_flush_folder(const std::filesystem::path& folder) noexcept;
+// After renames into the folder made with FolderFlush::by_caller: try_flush_folder, but nothing
+// to do on Windows, where each of them was written through.
+std::error_code try_flush_renames(const std::filesystem::path& folder) noexcept;
 
 // Creates the folder and every missing one above it, each one's name flushed in its parent, so
 // that a file named inside it later is reachable after a power cut. False when it stood there.

@@ -76,7 +76,7 @@ void FlushQueue::work() {
     lock.unlock();
     bool renamed = false;
     for (const Named& n : unflushed) renamed = renamed || !n.error;
-    const std::error_code folder_error = renamed ? try_flush_folder(folder) : std::error_code();
+    const std::error_code folder_error = renamed ? try_flush_renames(folder) : std::error_code();
     lock.lock();
     for (Named& n : unflushed) {
       if (!n.error) n.folder_error = folder_error;

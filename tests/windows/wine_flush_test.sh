@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# album_export.exe under Wine flushes every file's data before it gives the file its final name:
-# a first backup into a folder on the test file system of the Linux build (powercut_fs), reached
-# through Wine's drive Z:, which logs every flush and rename it sees. Wine maps FlushFileBuffers to
-# fsync and MoveFileExW to rename. Skips (status 77) where that file system cannot be mounted.
+# album_export.exe under Wine flushes every file's data before it gives the file its final name,
+# and the folder above every folder it makes after making it: a first backup into a folder on the
+# test file system of the Linux build (powercut_fs), reached through Wine's drive Z:, which logs
+# every flush, rename and new folder it sees. Wine maps FlushFileBuffers to fsync (of a folder's
+# handle too) and MoveFileExW to rename. Skips (status 77) where that file system cannot be mounted.
 # usage: wine_flush_test.sh <album_export.exe> <Linux build folder>
 exe=$1
 linux_build=$2
@@ -45,5 +46,16 @@ awk '
     if (named < 30) { print "only " named " files took a final name: the check saw too little"; bad = 1 }
     exit bad
   }' "$work/fs.log" || fail "album_export.exe gives files their final names before their data reaches the disk"
+# Every folder made in the cache has its name flushed in its parent after it was made (Windows does
+# not write a new folder's name through as it does a rename).
+awk '
+  function parent(p) { sub(/\/[^\/]*$/, "", p); return p }
+  $1 == "mkdir" && $2 ~ /^\/out\/_cache_DCIM\/DCIM/ { pending[parent($2)] = pending[parent($2)] " " $2; made++ }
+  $1 == "fsyncdir" { delete pending[$2] }
+  END {
+    for (f in pending) { print "made without flushing its parent " f ":" pending[f]; bad = 1 }
+    if (made < 2) { print "only " made " folders made in the cache: the check saw too little"; bad = 1 }
+    exit bad
+  }' "$work/fs.log" || fail "album_export.exe makes folders whose names may not survive a power cut"
 grep -q '^rename /out/_cache_DCIM/DCIM/.*\.part ' "$work/fs.log" || fail "no photo went through the file system: $(head "$work/fs.log")"
 echo "album_export.exe flushed each of $(grep -c '^rename .*\.\(part\|tmp\) ' "$work/fs.log") files before naming it"
