@@ -30,7 +30,8 @@ head -c $((65536 + 12345)) /dev/urandom | dd of="$work/phone/$large" bs=65536 se
   conv=notrunc status=none
 : >"$work/phone/$empty"
 
-# The run reads the database set, then the DCIM files in listing order (one folder here).
+# The run reads the database set, then the DCIM files in listing order (one folder here), then the
+# edits' renders.
 phone_bytes=0
 for f in "$work"/phone/PhotoData/Photos.sqlite{,-wal,-shm}; do
   [ -f "$f" ] && phone_bytes=$((phone_bytes + $(stat -c %s "$f")))
@@ -40,6 +41,10 @@ while IFS= read -r f; do
   [ "$f" = "$large" ] && before_large=$phone_bytes
   phone_bytes=$((phone_bytes + $(stat -c %s "$work/phone/$f")))
 done < <(cd "$work/phone" && find DCIM -type f | LC_ALL=C sort)
+# Then the renders of the edited photos that a backup fetches, as the Linux one did.
+while IFS= read -r f; do
+  phone_bytes=$((phone_bytes + $(stat -c %s "$work/phone/$f")))
+done < <(cd "$work/linux_out/_cache_DCIM" && find PhotoData/Mutations -type f -name 'FullSizeRender.*' 2>/dev/null)
 
 # The cable comes out 6000 bytes into the large file's last chunk: that chunk is dropped and the
 # copy resumes at exactly 4 GiB, where an offset cut to 32 bits would be 0.
