@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # album_export.exe under Wine meeting a phone as a real one answers through Apple's mobile device
 # service: a phone that never met this PC, tapped "Trust" 5 s after its first question (the record
-# saved through the service and read back); a trust reset on the phone, whose closed handshake
-# makes the program delete its record and pair again; a restarted phone that waits for its first
-# unlock; "Don't Trust", which leaves no output folder; and a handshake the phone never answers,
-# which the program cuts and explains.
+# saved through the service and read back); a trust reset on the phone, whose closed handshake or
+# InvalidHostID makes the program delete its record and pair again; a restarted phone that waits
+# for its first unlock; "Don't Trust", which leaves no output folder; and a handshake the phone
+# never answers, which the program cuts and explains.
 # usage: wine_first_contact_test.sh <album_export.exe> <Linux build folder>
 exe=$1
 linux_build=$2
@@ -37,6 +37,14 @@ run_win --list --lang en || fail "--list after a trust reset failed: $(cat "$wor
 out=$(tr -d '\r' <"$work/win.out")
 grep -qF "The iPhone no longer accepts this PC's pairing record" <<<"$out" || fail "no new pairing: $out"
 [ "$(counter tls.closed)" = 1 ] || fail "the phone closed $(counter tls.closed) handshakes"
+
+# The other form of a reset: the phone answers StartSession with InvalidHostID.
+pairs=$(counter lockdown.Pair)
+control reset-trust 0 invalid-host-id >/dev/null
+run_win --list --lang en || fail "--list after an InvalidHostID failed: $(cat "$work/win.out" "$work/win.err")"
+out=$(tr -d '\r' <"$work/win.out")
+grep -qF "The iPhone no longer accepts this PC's pairing record" <<<"$out" || fail "no new pairing after InvalidHostID: $out"
+[ "$(counter lockdown.Pair)" -gt "$pairs" ] || fail "InvalidHostID: the program did not pair again"
 
 # A restarted phone waits for its first unlock: the run asks for it and goes on after it.
 control restart 0 >/dev/null
