@@ -50,23 +50,25 @@ std::vector<std::string_view> backed_up_edits(const RunOptions& options, const A
   return items;
 }
 
-// Logs each edited item whose original the listing holds but none of its renders: the phone
-// flags an edit that it does not have (the original is backed up all the same).
+// Logs how many edited items the listing holds the original of but none of their renders, and
+// which: the phone flags an edit that it does not have (the original is backed up all the same).
+// An item whose original is not listed either is in the cloud-only report already.
 void report_missing_edits(const RunOptions& options, const AlbumIndex& index, const std::vector<RemoteFile>& remote) {
   if (options.edits == EditedItems::original) return;
   std::unordered_set<std::string_view> listed;
   for (const RemoteFile& f : remote) listed.insert(f.path);
   std::vector<std::string_view> missing;
   for (const std::string_view item : index.edited) {
-    if (!listed.contains(item)) continue;  // the original itself is not there, or left out
+    if (!listed.contains(item)) continue;
     const auto renders = edit_renders(item);
     if (std::ranges::none_of(renders, [&](const std::string& r) { return listed.contains(r); })) missing.push_back(item);
   }
+  if (missing.empty()) return;
   std::ranges::sort(missing);
-  for (const std::string_view item : missing)
-    log(t("   ⚠ 編集後の写真・動画がiPhoneにありません（元の写真だけを保存します）: ",
-          "   ⚠ the edited version is not on the iPhone (only the original is backed up): ") +
-        std::string(item));
+  const std::string n = std::to_string(missing.size());
+  log(t("   ⚠ 編集後の写真・動画がiPhoneにありません: " + n + " 個（元の写真だけを保存します）",
+        "   ⚠ Edited versions not on the iPhone: " + n + " (only the originals are backed up)"));
+  for (const std::string_view item : missing) log("     " + std::string(item));
 }
 
 }  // namespace

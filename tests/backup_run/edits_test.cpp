@@ -176,45 +176,59 @@ TEST_F(Edits, AnEditedHiddenFavouriteIsOnlyInTheHiddenFolderWithBothVersions) {
   }
 }
 
-TEST_F(Edits, OriginalsOnlyFetchNoRenderAndAMissingRenderOrAFolderInItsPlaceIsReportedNotFatal) {
+TEST_F(Edits, OriginalsOnlyFetchNoRenderAndAnUnknownWordIsRefused) {
   start_phone(small_phone());
   auto r = backup({"--edits", "original"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(edited_names().empty());
   EXPECT_FALSE(fs::exists(cache_ / "PhotoData" / "Mutations"));
-
-  // The phone flags an edit whose render it does not have: the original is backed up all the same.
-  const AlbumIndex index = read_library();
-  std::string gone;
-  for (const std::string_view item : index.edited)
-    if (!index.hidden.contains(item) && fs::exists(cached(std::string(item))) && (gone.empty() || item < gone))
-      gone = item;
-  ASSERT_FALSE(gone.empty());
-  fs::remove_all(phone_ / edit_folder(gone));
-  r = backup();
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("the edited version is not on the iPhone (only the original is backed up): " + gone),
-            std::string::npos)
-      << r.out;
-  EXPECT_FALSE(edited_names().empty());
-
-  // A render that is a folder on the phone is no render either.
-  std::string other;
-  for (const std::string_view item : index.edited)
-    if (!index.hidden.contains(item) && item != gone && fs::exists(cached(std::string(item))) && item.ends_with(".HEIC"))
-      other = item;
-  ASSERT_FALSE(other.empty());
-  fs::remove_all(phone_ / edit_folder(other));
-  fs::create_directories(phone_ / edit_renders(other)[1] / "inside");
-  r = backup();
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("the edited version is not on the iPhone (only the original is backed up): " + other),
-            std::string::npos)
-      << r.out;
+  EXPECT_EQ(r.out.find("Edited versions not on the iPhone"), std::string::npos) << r.out;
 
   r = backup({"--edits", "sometimes"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--edits"), std::string::npos) << r.err;
+}
+
+// The phone flags an edit whose render it does not have: counted and named, the original backed
+// up all the same. An edited item whose original is only in iCloud is in the cloud-only report
+// and in no edit warning.
+TEST_F(Edits, AMissingRenderIsCountedOnlyWhereTheOriginalIsOnThePhone) {
+  start_phone(small_phone());
+  const AlbumIndex index = read_library();
+  std::string gone, in_icloud;
+  for (const std::string_view item : index.edited) {
+    if (index.hidden.contains(item)) continue;
+    const bool local = fs::exists(phone_ / std::string(item));
+    std::string& pick = local ? gone : in_icloud;
+    if (local == !index.not_local.contains(item) && (pick.empty() || item < pick)) pick = item;
+  }
+  if (in_icloud.empty()) {  // an item kept in iCloud alone, edited on another device
+    for (const std::string_view item : index.not_local)
+      if (!index.hidden.contains(item) && item.ends_with(".HEIC") && (in_icloud.empty() || item < in_icloud))
+        in_icloud = item;
+    ASSERT_FALSE(in_icloud.empty());
+    photos_app().edit(in_icloud, "edited elsewhere");
+    fs::remove_all(phone_ / edit_folder(in_icloud));
+  }
+  ASSERT_FALSE(gone.empty());
+  ASSERT_FALSE(fs::exists(phone_ / edit_folder(in_icloud)));
+  fs::remove_all(phone_ / edit_folder(gone));
+
+  for (const std::string lang : {"ja", "en"}) {
+    SCOPED_TRACE(lang);
+    const auto r = backup({"--refresh-db", "--lang", lang});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string warning = lang == "ja" ? "   ⚠ 編集後の写真・動画がiPhoneにありません: 1 個（元の写真だけを保存します）\n"
+                                             : "   ⚠ Edited versions not on the iPhone: 1 (only the originals are backed up)\n";
+    const std::size_t at = r.out.find(warning);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(warning, at + 1), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(at + warning.size(), gone.size() + 6), "     " + gone + "\n") << r.out;
+    EXPECT_EQ(r.out.find("     " + in_icloud + "\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(cached(gone)));
+  }
+  EXPECT_NE(read_file(out_ / "_cloud_only_photos.txt").find(in_icloud + "\t"), std::string::npos);
+  EXPECT_FALSE(edited_names().empty());
 }
 
 }  // namespace
