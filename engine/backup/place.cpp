@@ -65,8 +65,10 @@ std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std:
   const std::optional<fs::path> folder = folders.open(dst_dir);
   if (!folder) return std::nullopt;
   std::error_code ec;
-  const std::optional<platform::FileId> src_id = platform::file_id(src, ec);
-  // A dry run also places the files that the download would bring; no name can show those yet.
+  // A dry run also places the files that the download would bring, the new edits of cached renders
+  // too; no name can show those yet.
+  std::optional<platform::FileId> src_id;
+  if (!plan || !plan->renewed.contains(src)) src_id = platform::file_id(src, ec);
   if (!src_id && (ec || !plan)) {
     if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     throw fs::filesystem_error("cannot read the cached file", src, ec);

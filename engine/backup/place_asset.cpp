@@ -37,9 +37,11 @@ Placement::Placement(fs::path cache, std::optional<fs::path> out_root, const Cap
 std::optional<fs::path> Placement::cached(std::string_view rel) {
   std::optional<fs::path> src = cache_.path(rel);
   if (!src) return std::nullopt;
+  if (plan_ && plan_->incoming.contains(std::string(rel))) return src;
+  // A render of an old edit, which the download sets aside and the phone no longer lists.
+  if (plan_ && plan_->renewed.contains(*src)) return std::nullopt;
   std::error_code ec;
   if (fs::exists(platform::status(*src, ec))) return src;
-  if (plan_ && plan_->incoming.contains(std::string(rel))) return src;
   return std::nullopt;
 }
 

@@ -70,19 +70,25 @@ EditTimes::EditTimes(fs::path cache) : cache_(std::move(cache)) {
   }
 }
 
-void EditTimes::set_aside_changed(const AlbumIndex& index, const std::vector<std::string_view>& items) {
+std::vector<std::string> EditTimes::changed(const AlbumIndex& index, const std::vector<std::string_view>& items) const {
   CacheGuard guard(cache_);
+  std::vector<std::string> renders;
   for (const std::string_view item : items) {
     const std::optional<double> now = time_of(index, item);
-    for (const std::string& render : edit_renders(item)) {
+    for (std::string& render : edit_renders(item)) {
       const auto local = guard.path(render);
       if (!local || !is_cached_file(*local)) continue;
       const auto recorded = times_.find(render);
-      if (recorded != times_.end() && recorded->second == now) continue;
-      if (!set_aside(*local)) continue;
-      times_.erase(render);
+      if (recorded == times_.end() || recorded->second != now) renders.push_back(std::move(render));
     }
   }
+  return renders;
+}
+
+void EditTimes::set_aside_changed(const AlbumIndex& index, const std::vector<std::string_view>& items) {
+  CacheGuard guard(cache_);
+  for (const std::string& render : changed(index, items))
+    if (const auto local = guard.path(render); local && set_aside(*local)) times_.erase(render);
 }
 
 void EditTimes::record(const AlbumIndex& index, const std::vector<std::string_view>& items,

@@ -24,9 +24,12 @@ class EditTimes {
   // Loads the record of `cache`; none, or one that does not read, is an empty record.
   explicit EditTimes(std::filesystem::path cache);
 
-  // Moves each cached render of `items` (edited AssetPaths) whose adjustment time is not the one
-  // recorded for it (a new edit; a time that went backwards too; a render cached without a record)
-  // to its first free replaced name.
+  // The cached renders of `items` (edited AssetPaths) whose adjustment time is not the one
+  // recorded for it: a new edit, a time that went backwards too (another edit than the cached
+  // one), a render cached without a record. Their AssetPaths, nothing changed.
+  std::vector<std::string> changed(const AlbumIndex& index, const std::vector<std::string_view>& items) const;
+
+  // Moves each of the changed renders to its first free replaced name.
   void set_aside_changed(const AlbumIndex& index, const std::vector<std::string_view>& items);
 
   // Records the adjustment time of every render of `items` that `listed` names and the cache now

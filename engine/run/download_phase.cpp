@@ -73,6 +73,10 @@ void report_missing_edits(const RunOptions& options, const AlbumIndex& index, co
 
 }  // namespace
 
+std::vector<std::string> renewed_edits(const RunOptions& options, const BackupFolders& folders, const AlbumIndex& index) {
+  return EditTimes(folders.cache).changed(index, backed_up_edits(options, index));
+}
+
 std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                                    const AlbumIndex& index) {
   const std::optional<std::filesystem::path> trusted_cache =

@@ -2,6 +2,7 @@
 // Phase 3 of a backup (the phone's file listing, the cloud-only report, the download into the
 // cache) and the release of the phone that follows it.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/album_export.h"
@@ -25,6 +26,10 @@ void log_skipped_download(const RunOptions& options);
 // left out when the options leave them out. Waits for a phone that was unplugged and lists again.
 std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& session, const BackupFolders& folders,
                                    const AlbumIndex& index);
+
+// The cached renders (AssetPaths) of the edits that this run backs up whose adjustment time is not
+// the one recorded when they were fetched: a new edit, which the download fetches again.
+std::vector<std::string> renewed_edits(const RunOptions& options, const BackupFolders& folders, const AlbumIndex& index);
 
 // Lists and downloads every photo file of the phone into the cache, or logs why the phase is
 // skipped; then brings every cached file into the cache's integrity record. Returns the number of

@@ -181,5 +181,50 @@ TEST_F(DryRun, PrintsWhatTheBackupThenDoesAndChangesNothing) {
   EXPECT_EQ(placed_names() - names_before + files_below_removed(), would_place);
 }
 
+// A new edit of the same size: the plan fetches its render again and, with the prune, moves the
+// old edit's names away, as the backup then does.
+TEST_F(DryRun, PlansANewEditAsTheBackupThenFetchesItAndMovesTheOldOneAway) {
+  start_phone(small_phone());
+  ASSERT_EQ(backup().status, 0);
+  std::string photo;
+  const AlbumIndex index = read_library();
+  for (const std::string_view item : index.edited)
+    if (!index.hidden.contains(item) && item.ends_with(".HEIC") && fs::exists(cached(std::string(item))) &&
+        (photo.empty() || item < photo))
+      photo = item;
+  ASSERT_FALSE(photo.empty());
+  std::size_t folders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out_))
+    folders += e.is_regular_file() && !e.path().string().starts_with(cache_.string()) &&
+               identity(e.path()) == identity(cached(photo));
+  ASSERT_GT(folders, 0u);
+  // Its renders: the still's, and a Live Photo's movie's.
+  const std::size_t renders = photos_app().edit(photo, "look one").size();
+  ASSERT_EQ(backup({"--refresh-db", "--prune"}).status, 0);
+  photos_app().edit(photo, "look two");
+  const std::size_t names = folders * renders;
+
+  const ExactTree before = exact_tree(out_);
+  const std::size_t names_before = placed_names(), removed_before = files_below_removed();
+  auto r = backup({"--refresh-db", "--prune", "--dry-run"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(changes(before, exact_tree(out_)), "");
+  EXPECT_EQ(number_after(r.out, "   would download "), renders) << r.out;
+  EXPECT_EQ(number_after(r.out, "   of them ", " new edits of photos/videos edited before"), renders) << r.out;
+  EXPECT_EQ(number_after(r.out, "   would place "), names) << r.out;
+  const std::size_t would_move = number_after(r.out, "   🗑 ", " items would be moved to _Removed (nothing deleted)");
+  EXPECT_EQ(would_move, names) << r.out;
+  const auto pruned = lines_after(r.out, "   🗑 would move: ");
+  EXPECT_EQ(pruned.size(), names) << r.out;
+  for (const std::string& line : pruned) EXPECT_NE(line.find("_edited."), std::string::npos) << line;
+
+  r = backup({"--prune"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(lines_after(r.out, "   " + std::to_string(renders) + " new downloads").size(), 1u) << r.out;
+  EXPECT_EQ(number_after(r.out, "   🗑 ", " items moved to _Removed (nothing deleted)"), would_move) << r.out;
+  EXPECT_EQ(placed_names(), names_before);
+  EXPECT_EQ(files_below_removed() - removed_before, names);
+}
+
 }  // namespace
 }  // namespace ae::test
