@@ -35,6 +35,7 @@ class DeviceError : public std::runtime_error {
 struct DeviceStat {
   std::uint64_t size = 0;               // st_size; 0 when absent
   bool is_dir = false;                  // st_ifmt is S_IFDIR
+  bool is_link = false;                 // st_ifmt is S_IFLNK: the phone tells of the link, not its target
   std::optional<std::uint64_t> mtime;   // st_mtime in nanoseconds; none when absent
 };
 

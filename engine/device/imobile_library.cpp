@@ -104,7 +104,10 @@ class ImobileAfc final : public AfcClient {
     DeviceStat st;
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
       if (items[i] == "st_size") st.size = std::strtoull(items[i + 1].c_str(), nullptr, 10);
-      if (items[i] == "st_ifmt") st.is_dir = items[i + 1] == "S_IFDIR";
+      if (items[i] == "st_ifmt") {
+        st.is_dir = items[i + 1] == "S_IFDIR";
+        st.is_link = items[i + 1] == "S_IFLNK";
+      }
       if (items[i] == "st_mtime") st.mtime = std::strtoull(items[i + 1].c_str(), nullptr, 10);
     }
     return st;

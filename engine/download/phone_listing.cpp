@@ -97,7 +97,9 @@ void Walk::folder(const std::string& path, bool recursive) {
       }
     }
     const auto st = stat_if_present(afc, entry);
-    if (!st) continue;
+    // A link is no file of its own and is not followed: what it leads to is listed where it lies,
+    // when that is a folder the listing visits.
+    if (!st || st->is_link) continue;
     if (!st->is_dir)
       add(std::move(entry), st->size);
     else if (recursive)

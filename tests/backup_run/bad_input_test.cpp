@@ -34,17 +34,14 @@ TEST_F(BadInput, NamesOutsideDcimNeverLeadOutOfTheOutputFolder) {
   fs::create_directories(dir_ / "elsewhere");
   fs::create_directories(out_);
   fs::create_directory_symlink(dir_ / "elsewhere", out_ / "Trip");
-  // A link on the phone that leads out of its media root: the phone refuses it, the run ends with
-  // the phone's error, and the next run without it goes through.
+  // A link on the phone that leads out of its media root: the phone tells of it as a link, which
+  // is no photo of its own; the run neither follows nor fetches it.
   fs::create_symlink(dir_ / "outside" / "IMG_9001.JPG", phone_ / "DCIM" / "100APPLE" / "IMG_9002.JPG");
 
   const auto outside_before = snapshot(dir_ / "outside");
-  auto r = backup({"--prune"});
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.err, "");
-  fs::remove(phone_ / "DCIM" / "100APPLE" / "IMG_9002.JPG");
-  r = backup({"--prune"});
+  const auto r = backup({"--prune"});
   EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(cache_ / "DCIM" / "100APPLE" / "IMG_9002.JPG")));
   EXPECT_NE(r.out.find("symlink/junction: " + (out_ / "Trip").string() + "\n"),
             std::string::npos)
       << r.out;

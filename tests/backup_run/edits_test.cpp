@@ -2,12 +2,14 @@
 // like it with "_edited", in every folder that holds the original.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "engine/backup/placed_name.h"
 #include "engine/library/edit_renders.h"
 #include "tests/backup_run/backup_fixture.h"
+#include "tools/samplelib/sqlite_handle.h"
 
 namespace ae::test {
 namespace {
@@ -229,6 +231,110 @@ TEST_F(Edits, AMissingRenderIsCountedOnlyWhereTheOriginalIsOnThePhone) {
   }
   EXPECT_NE(read_file(out_ / "_cloud_only_photos.txt").find(in_icloud + "\t"), std::string::npos);
   EXPECT_FALSE(edited_names().empty());
+}
+
+// What a phone may hold in a render's place, each for a photo of its own. A folder or a link is no
+// render: it is reported like a missing one, never followed, and the edit fetched before stays
+// with its names. An adjustment time that went backwards is another edit than the cached one: it
+// is fetched again, the one before kept.
+struct BadRender {
+  const char* what;
+  void (*make)(const fs::path& render, const fs::path& outside);
+  bool reported_missing;
+};
+
+const BadRender BAD_RENDERS[] = {
+    {"a folder",
+     [](const fs::path& render, const fs::path&) {
+       fs::remove(render);
+       fs::create_directories(render / "inside");
+       write_file(render / "inside" / "IMG_0001.HEIC", "in a folder");
+     },
+     true},
+    {"a link out of the phone",
+     [](const fs::path& render, const fs::path& outside) {
+       fs::remove(render);
+       fs::create_symlink(outside, render);
+     },
+     true},
+    {"a link to the working file beside it",
+     [](const fs::path& render, const fs::path&) {
+       fs::remove(render);
+       write_file(render.parent_path() / "PenultimateFullSizeRender.heic", "working file");
+       fs::create_symlink("PenultimateFullSizeRender.heic", render);
+     },
+     true},
+    {"a render whose adjustment time went backwards", nullptr, false},
+};
+
+TEST_F(Edits, AFolderOrALinkInARendersPlaceIsReportedAndAnEarlierTimeIsAnotherEdit) {
+  start_phone(small_phone());
+  const fs::path outside = dir_ / "outside.heic";
+  write_file(outside, "secret");
+  // Photos without a Live Photo movie, each to be edited once before the first backup.
+  std::vector<std::string> photos;
+  const std::vector<std::string> hidden = photos_app().hidden_items();
+  for (const std::string& item : photos_app().library_items())
+    if (photos.size() < std::size(BAD_RENDERS) && item.starts_with("DCIM/") && item.ends_with(".HEIC") &&
+        fs::exists(phone_ / item) && !fs::exists(phone_ / (item.substr(0, item.size() - 5) + ".MOV")) &&
+        std::ranges::find(hidden, item) == hidden.end())
+      photos.push_back(item);
+  ASSERT_EQ(photos.size(), std::size(BAD_RENDERS));
+  for (const std::string& photo : photos) photos_app().edit(photo, "first look");
+  ASSERT_EQ(backup().status, 0);
+  const auto names_of = [&](const std::string& render) {
+    std::vector<fs::path> names;
+    for (const auto& [id, path] : placed_files())
+      if (id == identity(cached(render))) names.push_back(path);
+    return names;
+  };
+  std::vector<std::vector<fs::path>> names;
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    const std::string render = edit_renders(photos[i])[1];
+    names.push_back(names_of(render));
+    ASSERT_FALSE(names.back().empty()) << render;
+    if (BAD_RENDERS[i].make) {
+      BAD_RENDERS[i].make(phone_ / render, outside);
+    } else {
+      photos_app().edit(photos[i], "other look");
+      samplelib::Database(phone_ / "PhotoData" / "Photos.sqlite")
+          .exec("UPDATE ZASSET SET ZADJUSTMENTTIMESTAMP = ZADJUSTMENTTIMESTAMP - 1000 WHERE ZDIRECTORY || '/' || "
+                "ZFILENAME = '" + photos[i] + "'");
+    }
+  }
+
+  const auto r = backup({"--refresh-db"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  std::size_t missing = 0;
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    const BadRender& c = BAD_RENDERS[i];
+    SCOPED_TRACE(c.what);
+    const std::string render = edit_renders(photos[i])[1];
+    const std::string first = "edit of " + photos[i] + " as FullSizeRender.heic: first look";
+    missing += c.reported_missing;
+    EXPECT_EQ(r.out.find("     " + photos[i] + "\n") != std::string::npos, c.reported_missing) << r.out;
+    EXPECT_TRUE(fs::exists(cached(photos[i])));
+    if (c.reported_missing) {
+      // Nothing came from the phone in its place; the edit fetched before keeps its names.
+      EXPECT_EQ(read_file(cached(render)), first);
+      EXPECT_EQ(names_of(render), names[i]);
+    } else {
+      EXPECT_EQ(read_file(cached(render)), "edit of " + photos[i] + " as FullSizeRender.heic: other look");
+      EXPECT_EQ(read_file(cached(render + ".replaced")), first);
+      for (const fs::path& name : names[i]) {
+        EXPECT_EQ(identity(name), identity(cached(render))) << name;
+        EXPECT_TRUE(contents_in(name.parent_path()).contains(first)) << name;
+      }
+    }
+  }
+  EXPECT_NE(r.out.find("Edited versions not on the iPhone: " + std::to_string(missing) + " "), std::string::npos)
+      << r.out;
+  for (const auto& e : fs::recursive_directory_iterator(out_))
+    if (e.is_regular_file()) {
+      EXPECT_NE(read_file(e.path()), "secret") << e.path();
+      EXPECT_NE(read_file(e.path()), "working file") << e.path();
+      EXPECT_NE(read_file(e.path()), "in a folder") << e.path();
+    }
 }
 
 }  // namespace

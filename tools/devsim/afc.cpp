@@ -185,7 +185,29 @@ class AfcConnection {
     return true;
   }
 
+  // What the phone tells about a link: its own kind, size and times, and where it leads.
+  bool link_info(uint64_t num, const std::filesystem::path& link) {
+    struct statx st {};
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(link, ec).string();
+    if (ec || ::statx(AT_FDCWD, link.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) != 0)
+      return status(num, AFC_OBJECT_NOT_FOUND);
+    return data_reply(num, key_values({{"st_size", std::to_string(st.stx_size)},
+                                       {"st_blocks", std::to_string(st.stx_blocks)},
+                                       {"st_nlink", std::to_string(st.stx_nlink)},
+                                       {"st_ifmt", "S_IFLNK"},
+                                       {"st_mtime", std::to_string(ns(st.stx_mtime))},
+                                       {"st_birthtime", std::to_string(ns(st.stx_mtime))},
+                                       {"st_linktarget", target}}));
+  }
+
   bool get_file_info(uint64_t num, const std::string& data) {
+    std::string path;
+    if (path_at(data, 0, path))
+      if (const auto link = link_named(phone_.real_root, path)) {
+        const uint64_t code = injected_error(FileOp::stat, *relative_form(path));
+        return code != 0 ? status(num, code) : link_info(num, *link);
+      }
     ConfinedPath p;
     bool ok = true;
     if (!resolve(num, data, 0, FileOp::stat, p, ok)) return ok;

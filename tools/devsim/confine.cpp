@@ -67,4 +67,16 @@ ConfinedPath confine(const fs::path& real_root, std::string_view requested) {
   return out;
 }
 
+std::optional<fs::path> link_named(const fs::path& real_root, std::string_view requested) {
+  const std::optional<std::string> relative = relative_form(requested);
+  if (!relative || relative->empty()) return std::nullopt;
+  const std::size_t slash = relative->rfind('/');
+  const ConfinedPath folder = confine(real_root, slash == std::string::npos ? "" : relative->substr(0, slash));
+  if (folder.status != 0) return std::nullopt;
+  fs::path entry = folder.real / relative->substr(slash + 1);
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(entry, ec))) return std::nullopt;
+  return entry;
+}
+
 }  // namespace devsim

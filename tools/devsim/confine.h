@@ -23,4 +23,9 @@ std::optional<std::string> relative_form(std::string_view requested);
 // missing object gives AFC_E_OBJECT_NOT_FOUND.
 ConfinedPath confine(const std::filesystem::path& real_root, std::string_view requested);
 
+// The symbolic link that `requested` names, its last segment not followed, when its folder lies
+// inside the root: a phone's AFC answers GetFileInfo about such a link itself (S_IFLNK, with its
+// target as written), wherever it leads. None for anything else.
+std::optional<std::filesystem::path> link_named(const std::filesystem::path& real_root, std::string_view requested);
+
 }  // namespace devsim
