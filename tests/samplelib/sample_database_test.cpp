@@ -220,6 +220,33 @@ TEST_F(DefaultSample, UnknownModuleTableDoesNotStopReadingOrdinaryTables) {
             summary_->join_rows);
 }
 
+// Each version's ZASSET has the edit column of its own and not the other one; the copies in the
+// shared albums carry the saved-asset type of a shared album, as on a phone.
+TEST(SampleOptions, EachIosVersionWritesItsOwnEditColumn) {
+  for (int ios = OLDEST_IOS; ios <= NEWEST_IOS; ++ios) {
+    SCOPED_TRACE("iOS " + std::to_string(ios));
+    ae::test::TempDir dir;
+    const Summary summary = write_sample_phone(dir / "phone", Options{.shared_albums = 2, .ios = ios, .write_files = false});
+    EXPECT_EQ(summary.ios, ios);
+    ReadConnection db(dir / "phone" / "PhotoData" / "Photos.sqlite");
+    const std::set<std::string> columns = column_names(db, "ZASSET");
+    const std::string flag = ios <= 17 ? "ZHASADJUSTMENTS = 1" : "ZADJUSTMENTSSTATE > 0";
+    EXPECT_EQ(columns.contains("ZHASADJUSTMENTS"), ios <= 17);
+    EXPECT_EQ(columns.contains("ZADJUSTMENTSSTATE"), ios >= 18);
+    for (const char* common : {"ZHIDDEN", "ZFAVORITE", "ZAVALANCHEUUID", "ZAVALANCHEPICKTYPE", "ZVISIBILITYSTATE",
+                               "ZADJUSTMENTTIMESTAMP", "ZSAVEDASSETTYPE"})
+      EXPECT_TRUE(columns.contains(common)) << common;
+    EXPECT_EQ(db.number("SELECT count(*) FROM ZASSET WHERE ZTRASHEDSTATE = 0 AND " + flag), summary.edited_items);
+    EXPECT_GT(summary.edited_items, 0);
+    EXPECT_EQ(db.number("SELECT count(*) FROM ZASSET WHERE " + flag + " AND ZADJUSTMENTTIMESTAMP IS NULL"), 0);
+
+    EXPECT_EQ(db.number("SELECT count(*) FROM ZASSET WHERE ZSAVEDASSETTYPE = 4"), summary.shared_album_items);
+    EXPECT_EQ(db.number("SELECT count(*) FROM ZASSET a JOIN Z_28ASSETS j ON j.Z_3ASSETS = a.Z_PK JOIN ZGENERICALBUM g ON "
+                        "g.Z_PK = j.Z_28ALBUMS WHERE g.ZKIND = 1505 AND a.ZSAVEDASSETTYPE = 4"),
+              summary.shared_album_items);
+  }
+}
+
 TEST(SampleOptions, JoinTableTakesTheGivenNumber) {
   ae::test::TempDir dir;
   Options o;
@@ -241,6 +268,8 @@ TEST(SampleOptions, BadOptionsAreRefusedBeforeWriting) {
       {"min size above max size", [](Options& o) { o.min_size = o.max_size + 1; }},
       {"fraction above 1", [](Options& o) { o.cloud_only_fraction = 1.5; }},
       {"more DCIM folders than 999APPLE", [](Options& o) { o.items = 1000; o.files_per_folder = 1; }},
+      {"an iOS older than any layout known", [](Options& o) { o.ios = OLDEST_IOS - 1; }},
+      {"an iOS newer than any layout known", [](Options& o) { o.ios = NEWEST_IOS + 1; }},
   };
   for (const auto& [what, change] : cases) {
     ae::test::TempDir dir;

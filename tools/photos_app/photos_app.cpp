@@ -248,6 +248,8 @@ std::string PhotosApp::add_to_shared_album(const std::string& title, std::string
             "ZPLAYBACKSTYLE, ZDEPTHTYPE, 0, 0, 0, 1, ZDATECREATED, ZADDEDDATE, ZMODIFICATIONDATE, ZDURATION, ?, "
             "ZFILENAME, ZUNIFORMTYPEIDENTIFIER, 'SHARED-' || ZUUID FROM ZASSET WHERE Z_PK = ?")
       .run(pk, directory, source);
+  if (asset_columns().contains("ZSAVEDASSETTYPE"))
+    Statement(db_, "UPDATE ZASSET SET ZSAVEDASSETTYPE = ? WHERE Z_PK = ?").run(SAVED_IN_SHARED_ALBUM, pk);
   add_member(album, pk, name + ": already in " + title);
   return directory + "/" + name;
 }
@@ -283,9 +285,9 @@ std::vector<std::filesystem::path> PhotosApp::edit(std::string_view asset_path, 
     if (!f.flush()) throw std::runtime_error("cannot write " + render.string());
   }
   std::ofstream(folder / "Adjustments.plist", std::ios::trunc) << "recipe: " << look;
-  const auto columns = asset_columns();
-  const std::string flag = columns.contains("ZADJUSTMENTSSTATE") ? "ZADJUSTMENTSSTATE = 2" : "ZHASADJUSTMENTS = 1";
-  Statement(db_, "UPDATE ZASSET SET " + flag + ", ZADJUSTMENTTIMESTAMP = COALESCE(ZADJUSTMENTTIMESTAMP, 0) + 1 "
+  const EditFlag flag = edit_flag_in(asset_columns());
+  Statement(db_, "UPDATE ZASSET SET " + std::string(flag.column) + " = " + std::to_string(flag.edited) +
+                 ", ZADJUSTMENTTIMESTAMP = COALESCE(ZADJUSTMENTTIMESTAMP, 0) + 1 "
                  "WHERE Z_PK = ?").run(pk);
   return renders;
 }
@@ -293,9 +295,8 @@ std::vector<std::filesystem::path> PhotosApp::edit(std::string_view asset_path, 
 void PhotosApp::revert(std::string_view asset_path) {
   const std::int64_t pk = find_asset(asset_path);
   std::filesystem::remove_all(render_folder(asset_path));
-  const auto columns = asset_columns();
-  const std::string flag = columns.contains("ZADJUSTMENTSSTATE") ? "ZADJUSTMENTSSTATE = 0" : "ZHASADJUSTMENTS = 0";
-  Statement(db_, "UPDATE ZASSET SET " + flag + ", ZADJUSTMENTTIMESTAMP = NULL WHERE Z_PK = ?").run(pk);
+  Statement(db_, "UPDATE ZASSET SET " + std::string(edit_flag_in(asset_columns()).column) +
+                 " = 0, ZADJUSTMENTTIMESTAMP = NULL WHERE Z_PK = ?").run(pk);
 }
 
 std::set<std::string> PhotosApp::asset_columns() {
@@ -339,9 +340,8 @@ std::vector<std::string> PhotosApp::library_items() {
 }
 
 std::vector<std::string> PhotosApp::edited_items() {
-  const std::string flag = asset_columns().contains("ZADJUSTMENTSSTATE") ? "ZADJUSTMENTSSTATE > 0" : "ZHASADJUSTMENTS = 1";
-  return Query(db_, "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 AND " + flag +
-                        " ORDER BY Z_PK")
+  return Query(db_, "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE ZTRASHEDSTATE = 0 AND " +
+                        std::string(edit_flag_in(asset_columns()).column) + " > 0 ORDER BY Z_PK")
       .texts();
 }
 

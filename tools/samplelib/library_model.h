@@ -29,9 +29,12 @@ struct Asset {
   std::string uuid;
   bool trashed = false;
   bool cloud_only = false;
+  // ZSAVEDASSETTYPE: 4 for a copy in an iCloud Shared Album. What the phone stores for its other
+  // items is not known here; they leave it empty.
+  std::optional<int> saved_asset_type;
   bool hidden = false;    // only in the Hidden album
   bool favorite = false;  // in the Favorites album
-  bool edited = false;    // ZHASADJUSTMENTS, as iOS 14 to 17 flag an edit
+  bool edited = false;    // flagged as each iOS version flags an edit (photos_schema.h)
   // A frame of a burst: the burst's ZAVALANCHEUUID, the ZAVALANCHEPICKTYPE bits and whether the
   // library shows it (ZVISIBILITYSTATE 0) or not (2).
   std::string burst_uuid;

@@ -13,12 +13,17 @@ void print_summary(const samplelib::Summary& s, bool show_albums) {
             << ", Live Photo pairs " << s.live_photo_pairs << ")\n"
             << "user albums " << s.user_albums << ", folders " << s.folders << ", smart albums " << s.smart_albums
             << ", join rows " << s.join_rows << "\n"
-            << "files " << s.files_written << ", bytes " << s.bytes_written << "\n";
+            << "files " << s.files_written << ", bytes " << s.bytes_written << "\n"
+            << "iOS " << s.ios << " layout; as the Photos app shows it: library " << s.library.size() << ", hidden "
+            << s.hidden_items << ", edited " << s.edited_items << ", favorites " << s.favorite_items << ", bursts "
+            << s.bursts << " (" << s.burst_frames_set_aside << " frames set aside)\n";
   if (!show_albums) return;
   for (const samplelib::ExpectedAlbum& a : s.albums) {
     std::cout << "  ";
     for (const std::string& folder : a.folders) std::cout << folder << " / ";
-    std::cout << a.title << ": " << a.members.size() << "\n";
+    std::cout << a.title << ": " << a.members.size();
+    if (!a.hidden_members.empty()) std::cout << " (and " << a.hidden_members.size() << " hidden)";
+    std::cout << "\n";
   }
 }
 
@@ -51,6 +56,11 @@ int main(int argc, char** argv) {
                                                      "PhotoData/PhotoCloudSharingData")
       ->capture_default_str();
   app.add_option("--join-number", o.join_table_number, "The n of the join table Z_<n>ASSETS")->capture_default_str();
+  app.add_option("--ios", o.ios, "iOS version whose database layout to write, " + std::to_string(samplelib::OLDEST_IOS) +
+                                     " to " + std::to_string(samplelib::NEWEST_IOS) +
+                                     " (up to 17 an edit is flagged in ZHASADJUSTMENTS, from 18 in ZADJUSTMENTSSTATE)")
+      ->check(CLI::Range(samplelib::OLDEST_IOS, samplelib::NEWEST_IOS))
+      ->capture_default_str();
   app.add_flag("--db-only", db_only, "Write the database only, no DCIM files");
   app.add_flag("--show-albums", show_albums, "List the albums a reader should find, with their member counts");
   try {

@@ -21,13 +21,15 @@ std::optional<double> trashed_date(bool trashed, double date) {
   return date + 30 * DAY;
 }
 
-void write_assets(Database& db, const Library& library) {
+void write_assets(Database& db, const Library& library, int ios) {
+  const EditFlag edit = edit_flag(ios);
   Statement asset(db,
                   "INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZKIND, ZKINDSUBTYPE, ZPLAYBACKSTYLE, ZDEPTHTYPE, "
-                  "ZTRASHEDSTATE, ZHIDDEN, ZFAVORITE, ZCLOUDLOCALSTATE, ZADDITIONALATTRIBUTES, ZDATECREATED, "
-                  "ZADDEDDATE, ZMODIFICATIONDATE, ZTRASHEDDATE, ZDURATION, ZDIRECTORY, ZFILENAME, "
-                  "ZUNIFORMTYPEIDENTIFIER, ZUUID, ZAVALANCHEPICKTYPE, ZVISIBILITYSTATE, ZAVALANCHEUUID, "
-                  "ZHASADJUSTMENTS, ZADJUSTMENTTIMESTAMP) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                  "ZTRASHEDSTATE, ZHIDDEN, ZFAVORITE, ZCLOUDLOCALSTATE, ZSAVEDASSETTYPE, ZADDITIONALATTRIBUTES, "
+                  "ZDATECREATED, ZADDEDDATE, ZMODIFICATIONDATE, ZTRASHEDDATE, ZDURATION, ZDIRECTORY, ZFILENAME, "
+                  "ZUNIFORMTYPEIDENTIFIER, ZUUID, ZAVALANCHEPICKTYPE, ZVISIBILITYSTATE, ZAVALANCHEUUID, " +
+                      std::string(edit.column) +
+                      ", ZADJUSTMENTTIMESTAMP) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   Statement attributes(db,
                        "INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZASSET, ZCAMERACAPTUREDEVICE, "
                        "ZTIMEZONEOFFSET, ZORIGINALFILESIZE, ZTIMEZONENAME, ZORIGINALFILENAME) "
@@ -46,9 +48,9 @@ void write_assets(Database& db, const Library& library) {
     const double duration = k.kind == 1 ? static_cast<double>(a.size % 6000) / 100.0 + 1.0 : 0.0;
     const std::optional<std::string> burst = a.burst_uuid.empty() ? std::nullopt : std::optional(a.burst_uuid);
     asset.run(a.pk, ASSET_ENTITY, 1, k.kind, k.subtype, k.playback, k.depth, a.trashed ? 1 : 0, a.hidden ? 1 : 0,
-              a.favorite ? 1 : 0, a.cloud_only ? 0 : 1, a.pk, a.date_created, a.date_created + 60,
+              a.favorite ? 1 : 0, a.cloud_only ? 0 : 1, a.saved_asset_type, a.pk, a.date_created, a.date_created + 60,
               a.date_created + DAY, trashed_date(a.trashed, a.date_created), duration, a.directory, a.filename,
-              k.type_identifier, a.uuid, a.pick_type, a.visibility, burst, a.edited ? 1 : 0,
+              k.type_identifier, a.uuid, a.pick_type, a.visibility, burst, a.edited ? edit.edited : 0,
               a.edited ? std::optional(a.date_created + DAY) : std::nullopt);
     attributes.run(a.pk, ATTRIBUTES_ENTITY, 1, a.pk, k.camera, a.timezone_offset, static_cast<std::int64_t>(a.size),
                    a.timezone_name, a.original_filename);
@@ -84,13 +86,14 @@ void write_memberships(Database& db, const Library& library, int album_entity) {
 
 }  // namespace
 
-void write_photos_db(const std::filesystem::path& file, const Library& library, int album_entity, std::uint64_t seed) {
+void write_photos_db(const std::filesystem::path& file, const Library& library, int album_entity, int ios,
+                     std::uint64_t seed) {
   Database db(file);
   // A generator's file is written once from scratch: no crash safety needed.
   db.exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;");
   db.exec("BEGIN;");
-  db.exec(photos_tables_sql(album_entity));
-  write_assets(db, library);
+  db.exec(photos_tables_sql(album_entity, ios));
+  write_assets(db, library, ios);
   write_albums(db, library, album_entity);
   write_memberships(db, library, album_entity);
   write_decoy_tables(db, library, album_entity, seed);

@@ -7,6 +7,7 @@
 #include "tools/samplelib/dcim_files.h"
 #include "tools/samplelib/media_kind.h"
 #include "tools/samplelib/photos_db.h"
+#include "tools/samplelib/photos_schema.h"
 #include "tools/samplelib/shared_albums.h"
 #include "tools/samplelib/summary.h"
 
@@ -39,6 +40,8 @@ void validate(const Options& o) {
   require(o.files_per_folder >= 1, "files per folder must be at least 1");
   require((o.items - 1) / o.files_per_folder < MAX_DCIM_FOLDERS, "too many items for 900 DCIM folders");
   require(o.join_table_number >= 1, "join table number must be positive");
+  require(o.ios >= OLDEST_IOS && o.ios <= NEWEST_IOS, "iOS version must be " + std::to_string(OLDEST_IOS) + " to " +
+                                                          std::to_string(NEWEST_IOS));
 }
 
 void prepare_output(const fs::path& out) {
@@ -59,8 +62,9 @@ Summary write_sample_phone(const fs::path& out, const Options& options) {
   library.memberships = std::move(albums.memberships);
   add_shared_albums(library, options);
 
-  write_photos_db(out / "PhotoData" / "Photos.sqlite", library, options.join_table_number, options.seed);
-  Summary summary = summarize(library);
+  write_photos_db(out / "PhotoData" / "Photos.sqlite", library, options.join_table_number, options.ios,
+                  options.seed);
+  Summary summary = summarize(library, options.ios);
   if (options.write_files) {
     const FileTotals totals = write_dcim_files(out, library, options.seed);
     summary.files_written = totals.files;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/samplelib/photos_schema.h"
+
 namespace samplelib {
 
 struct Options {
@@ -46,6 +48,8 @@ struct Options {
   std::int64_t files_per_folder = 1000;
   // The number in the join table's name, Z_<n>ASSETS.
   int join_table_number = 28;
+  // The iOS version whose database layout the sample has (photos_schema.h tells them apart).
+  int ios = NEWEST_IOS;
   // False writes the database only, no DCIM tree.
   bool write_files = true;
 };
@@ -71,16 +75,20 @@ struct ExpectedAlbum {
 };
 
 struct Summary {
+  int ios = 0;  // the version whose layout the database has
   std::int64_t items = 0;
   std::int64_t trashed_items = 0;
   std::int64_t cloud_only_items = 0;
   std::int64_t icloud_items = 0;         // in PhotoData/CPLAssets
   std::int64_t shared_album_items = 0;   // the shared albums' copies, in the items too
   std::int64_t live_photo_pairs = 0;
-  std::int64_t hidden_items = 0;    // trashed ones included
-  std::int64_t favorite_items = 0;  // trashed ones included
-  std::int64_t edited_items = 0;    // trashed ones included
-  // Burst frames that the library does not show (trashed ones included).
+  // As the review counts them, none in the trash: the hidden items, the edited ones (hidden ones
+  // included), the favourites that are not hidden, the bursts with frames that the library does not
+  // show, and those frames that are not hidden.
+  std::int64_t hidden_items = 0;
+  std::int64_t edited_items = 0;
+  std::int64_t favorite_items = 0;
+  std::int64_t bursts = 0;
   std::int64_t burst_frames_set_aside = 0;
   // AssetPath of every item that the library shows: neither in the trash, hidden, a burst frame set
   // aside nor a shared album's copy; in Z_PK order.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/samplelib/photos_schema.h"
 #include "tools/samplelib/random_streams.h"
 #include "tools/samplelib/seeded_random.h"
 
@@ -45,6 +46,7 @@ void add_shared_albums(Library& library, const Options& options) {
       copy.hidden = copy.favorite = copy.edited = false;
       copy.burst_uuid.clear();
       copy.pick_type = copy.visibility = 0;
+      copy.saved_asset_type = SAVED_IN_SHARED_ALBUM;
       album.creation_date = copy.date_created;
       library.assets.push_back(std::move(copy));
       library.memberships.push_back({album.pk, library.assets.back().pk});

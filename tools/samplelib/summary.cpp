@@ -1,6 +1,8 @@
 #include "tools/samplelib/summary.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace samplelib {
@@ -21,9 +23,11 @@ std::vector<std::string> enclosing_folders(const Library& library, const Album& 
 
 }  // namespace
 
-Summary summarize(const Library& library) {
+Summary summarize(const Library& library, int ios) {
   Summary s;
+  s.ios = ios;
   s.items = static_cast<std::int64_t>(library.assets.size());
+  std::set<std::string_view> bursts;
   for (const Asset& a : library.assets) {
     s.trashed_items += a.trashed;
     s.cloud_only_items += a.cloud_only;
@@ -31,14 +35,17 @@ Summary summarize(const Library& library) {
     const bool shared = a.directory.starts_with("PhotoData/PhotoCloudSharingData/");
     s.shared_album_items += shared;
     s.live_photo_pairs += a.kind->live_pair && !a.cloud_only;
-    s.hidden_items += a.hidden;
-    s.favorite_items += a.favorite;
-    s.edited_items += a.edited;
-    const bool set_aside = !a.burst_uuid.empty() && a.visibility != 0;
-    s.burst_frames_set_aside += set_aside;
-    if (!a.trashed && !a.hidden && !set_aside && !shared) s.library.push_back(asset_path(a));
     ++s.items_by_kind[std::string(a.kind->name)];
+    if (a.trashed) continue;
+    const bool set_aside = !a.burst_uuid.empty() && a.visibility != 0;
+    s.hidden_items += a.hidden;
+    s.edited_items += a.edited;
+    s.favorite_items += a.favorite && !a.hidden && !shared;
+    if (set_aside) bursts.insert(a.burst_uuid);
+    s.burst_frames_set_aside += set_aside && !a.hidden;
+    if (!a.hidden && !set_aside && !shared) s.library.push_back(asset_path(a));
   }
+  s.bursts = static_cast<std::int64_t>(bursts.size());
 
   std::unordered_map<std::int64_t, std::size_t> expected_index;
   for (const Album& a : library.albums) {

@@ -4,7 +4,8 @@
 
 namespace samplelib {
 
-// Counts and the expected albums of a planned library; the file totals are the DCIM writer's.
-Summary summarize(const Library& library);
+// Counts and the expected albums of a planned library written as the given iOS version's; the file
+// totals are the DCIM writer's.
+Summary summarize(const Library& library, int ios);
 
 }  // namespace samplelib
