@@ -56,7 +56,7 @@ bool arrived(const fs::path& out, const MovePlan& plan, const AlbumArrival& arri
 void record_arrivals(const fs::path& out, const MovePlan& plan, StateRecord& prev) {
   for (const AlbumArrival& arrival : plan.arrivals)
     if (arrived(out, plan, arrival))
-      if (const auto it = prev.albums.find(arrival.key); it != prev.albums.end()) *it = arrival.path;
+      record_album_path(prev, arrival.key, arrival.path);
 }
 
 void report_leftovers(const fs::path& out) {

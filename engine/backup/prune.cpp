@@ -47,9 +47,9 @@ class Pruner {
   Pruner(const fs::path& out, const PlacedSet& placed, const FailedPlacements& failed, RunMode mode)
       : out_(out), removed_(sp("removed")), placed_(placed), failed_(failed), mode_(mode) {}
 
-  void album_gone(const Json& recorded, const std::unordered_set<std::string>& holding_albums) {
-    const auto src = recorded_album_folder(out_, recorded);
-    if (!src) return log_suspicious_record(recorded_text(recorded));
+  void album_gone(const RecordedAlbum& recorded, const std::unordered_set<std::string>& holding_albums) {
+    const auto& src = recorded.folder;
+    if (!src) return log_suspicious_record(recorded.text);
     if (!fs::is_directory(platform::status(*src)) || holding_albums.contains(_pkey(*src))) return;
     const auto rel = relative_text(*src);
     const auto dst = rel ? safe_managed_path(out_, removed_path(*rel)) : std::nullopt;
@@ -156,10 +156,10 @@ std::vector<std::string> prune(const fs::path& out, const CurrentAlbums& albums,
 
   Pruner pruner(out, placed, failed, mode);
   std::vector<std::string> dropped;
-  for (const auto& [key, recorded] : prev.albums.items()) {
+  for (const RecordedAlbum& recorded : recorded_albums(out, prev)) {
     _check_cancel();
-    if (current.contains(key)) continue;
-    dropped.push_back(key);
+    if (current.contains(recorded.key)) continue;
+    dropped.push_back(recorded.key);
     pruner.album_gone(recorded, holding_albums);
   }
   for (const fs::path& dir : managed_dirs) pruner.stray_files(dir);

@@ -15,7 +15,7 @@ namespace ae {
 
 // Called after every placement of the run and before the final save_state, only with pruning on.
 //
-// Albums of `prev` whose key is no current album's are dropped; each one's recorded folder moves
+// Albums of `prev` (the user's and the shared ones) whose key is no current album's are dropped; each one's recorded folder moves
 // into the removed folder, unless its recorded path is suspicious (logged) or the folder is, or
 // holds, a current album's folder (it then stays, and the stray-file pass below sorts out its
 // files). Then the direct files of every folder of `managed_dirs` (in order; absolute paths under

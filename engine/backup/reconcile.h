@@ -33,7 +33,9 @@ void plan_special_moves(const std::filesystem::path& out, const StateRecord& pre
 // Adds the moves of each album's folder from its recorded path to its current path in two stages
 // through the staging folder RENAME_TMP (every folder leaves its old place before any folder
 // enters its new one), so that exchanges, chains and letter-case changes come out right. A staging
-// leftover of an earlier run under a current album's key is finished too.
+// leftover of an earlier run under a current album's key is finished too. The iCloud Shared
+// Albums are followed alike, from the names "shared_albums" records; a folder is looked for where
+// the moves already in `plan` (a language switch's) leave it.
 void plan_album_moves(const std::filesystem::path& out, const CurrentAlbums& albums, const StateRecord& prev,
                       MovePlan& plan);
 

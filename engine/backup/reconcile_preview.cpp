@@ -29,7 +29,7 @@ MovePlan preview_reconcile(const fs::path& out, const CurrentAlbums& albums, con
   if (const auto unfinished = peek_move_journal(out)) {
     all.moves.assign(unfinished->moves.begin() + static_cast<std::ptrdiff_t>(unfinished->done), unfinished->moves.end());
     for (const AlbumArrival& arrival : unfinished->arrivals)
-      if (const auto it = after_journal.albums.find(arrival.key); it != after_journal.albums.end()) *it = arrival.path;
+      record_album_path(after_journal, arrival.key, arrival.path);
     after_journal.special = unfinished->special;
   }
   MovePlan now;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/backup/path_guards.h"
+#include "engine/backup/planned_tree.h"
 #include "engine/backup/recorded_paths.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
@@ -37,8 +38,11 @@ bool is_plain_folder(const fs::path& p) {
 
 class RenamePlan {
  public:
-  RenamePlan(const fs::path& out, const Json& recorded) : out_(out) {
-    for (const auto& [key, value] : recorded.items()) recorded_.emplace(key, &value);
+  // `earlier`: the moves planned before these, which are made first (a language switch moves the
+  // shared-albums folder, and the shared albums' folders with it).
+  RenamePlan(const fs::path& out, const StateRecord& prev, const std::vector<FolderMove>& earlier)
+      : out_(out), earlier_(out, earlier) {
+    for (RecordedAlbum& album : recorded_albums(out, prev)) recorded_.emplace(album.key, std::move(album));
     // A staging root that is a link is refused below; here it only must not be looked into.
     if (auto root = safe_managed_path(out, std::string(RENAME_TMP)); root && fs::is_directory(platform::status(*root)))
       leftover_root_ = std::move(root);
@@ -46,14 +50,12 @@ class RenamePlan {
 
   void add(const CurrentAlbum& album) {
     const auto found = recorded_.find(album.key);
-    const Json* old = found == recorded_.end() ? nullptr : found->second;
-    const std::string old_path = old && old->is_string() ? old->get<std::string>() : std::string();
+    const RecordedAlbum* old = found == recorded_.end() ? nullptr : &found->second;
     std::optional<std::string> from;
-    if (!old_path.empty() && old_path != album.path) {
-      const auto src = recorded_album_folder(out_, *old);
-      if (!src) return log_suspicious_record(old_path);
-      if (fs::is_directory(platform::status(*src)))
-        if (const auto rel = platform::relative_form(*src, out_)) from = platform::utf8(*rel);
+    if (old && !old->path.empty() && old->path != album.path) {
+      if (!old->folder) return log_suspicious_record(old->path);
+      if (fs::is_directory(platform::status(earlier_.now(*old->folder))))
+        if (const auto rel = platform::relative_form(*old->folder, out_)) from = platform::utf8(*rel);
     }
     const bool leftover = leftover_root_ && is_plain_folder(*leftover_root_ / platform::from_utf8(safe(album.key)));
     if (!from && !leftover) return;
@@ -63,14 +65,15 @@ class RenamePlan {
           album.path);
       return;
     }
-    moves_.push_back({album.key, from ? old_path : staging_name(album.key), album.path, from});
+    moves_.push_back({album.key, from ? old->path : staging_name(album.key), album.path, from});
   }
 
   const std::vector<AlbumMove>& moves() const { return moves_; }
 
  private:
   fs::path out_;
-  std::unordered_map<std::string, const Json*> recorded_;
+  PlannedTree earlier_;
+  std::unordered_map<std::string, RecordedAlbum> recorded_;
   std::optional<fs::path> leftover_root_;
   std::vector<AlbumMove> moves_;
 };
@@ -78,7 +81,7 @@ class RenamePlan {
 }  // namespace
 
 void plan_album_moves(const fs::path& out, const CurrentAlbums& albums, const StateRecord& prev, MovePlan& plan) {
-  RenamePlan renames(out, prev.albums);
+  RenamePlan renames(out, prev, plan.moves);
   for (const CurrentAlbum& album : albums) renames.add(album);
   if (renames.moves().empty()) return;
 

@@ -41,6 +41,33 @@ std::string recorded_text(const Json& recorded) {
   return recorded.is_string() ? recorded.get<std::string>() : recorded.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+RecordedAlbum user_album(const fs::path& out, const std::string& key, const Json& recorded) {
+  const bool text = recorded.is_string();
+  return {key, text ? recorded.get<std::string>() : std::string(), recorded_album_folder(out, recorded),
+          recorded_text(recorded)};
+}
+
+RecordedAlbum shared_album(const fs::path& out, const std::string& key, const Json& recorded) {
+  if (!recorded.is_string() || recorded.get_ref<const std::string&>().empty()) return {key, {}, {}, recorded_text(recorded)};
+  const std::string& name = recorded.get_ref<const std::string&>();
+  const std::string path = platform::utf8(platform::from_utf8(sp("shared")) / platform::from_utf8(name));
+  // The sanitizer gives no separator, and no "." or "..".
+  const bool plain_name = safe(name) == name;
+  return {key, path, plain_name ? recorded_album_folder(out, Json(path)) : std::nullopt, path};
+}
+
+}  // namespace
+
+std::vector<RecordedAlbum> recorded_albums(const fs::path& out, const StateRecord& record) {
+  std::vector<RecordedAlbum> albums;
+  albums.reserve(record.albums.size() + record.shared_albums.size());
+  for (const auto& [key, recorded] : record.albums.items()) albums.push_back(user_album(out, key, recorded));
+  for (const auto& [key, recorded] : record.shared_albums.items()) albums.push_back(shared_album(out, key, recorded));
+  return albums;
+}
+
 void log_suspicious_record(const std::string& path) {
   log(t("   ⚠ 前回の記録に不審な経路があるため無視しました: ", "   ⚠ ignored a suspicious path in the previous record: ") +
       path);

@@ -12,6 +12,7 @@
 #include "engine/platform/atomic_write.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/long_path.h"
+#include "engine/platform/paths.h"
 
 namespace ae {
 namespace fs = std::filesystem;
@@ -77,7 +78,13 @@ Json object_of(std::vector<std::pair<std::string, Json>>&& members) {
   return out;
 }
 
-Json merged_albums(const CurrentAlbums& albums, const Json& previous, const std::vector<std::string>& dropped) {
+// The value that the state file records for a current album.
+std::string recorded_value(const CurrentAlbum& album) {
+  return album.shared ? platform::utf8(platform::from_utf8(album.path).filename()) : album.path;
+}
+
+Json merged_albums(const CurrentAlbums& albums, bool shared, const Json& previous,
+                   const std::vector<std::string>& dropped) {
   const std::unordered_set<std::string> gone(dropped.begin(), dropped.end());
   std::vector<std::pair<std::string, Json>> members;
   std::unordered_map<std::string, std::size_t> index;
@@ -87,11 +94,12 @@ Json merged_albums(const CurrentAlbums& albums, const Json& previous, const std:
     members.emplace_back(key, value);
   }
   for (const auto& album : albums) {
+    if (album.shared != shared) continue;
     const auto [it, added] = index.try_emplace(album.key, members.size());
     if (added)
-      members.emplace_back(album.key, album.path);
+      members.emplace_back(album.key, recorded_value(album));
     else
-      members[it->second].second = album.path;
+      members[it->second].second = recorded_value(album);
   }
   return object_of(std::move(members));
 }
@@ -108,9 +116,11 @@ std::string with_line_ends(const std::string& text) {
   return out;
 }
 
-void write_state(const fs::path& out, const Json& albums, const Json& special, const StateRecord& phone) {
+void write_state(const fs::path& out, const Json& albums, const Json& shared_albums, const Json& special,
+                 const StateRecord& phone) {
   Json doc = Json::object();
   doc["albums"] = albums;
+  if (!shared_albums.empty()) doc["shared_albums"] = shared_albums;
   doc["special"] = special;
   if (phone.udid) doc["udid"] = *phone.udid;
   if (phone.device_name) doc["device_name"] = *phone.device_name;
@@ -145,6 +155,7 @@ StateRecord load_state(const fs::path& out) {
   if (!doc || !doc->is_object()) return {};
   StateRecord record;
   record.albums = object_member(*doc, "albums");
+  record.shared_albums = object_member(*doc, "shared_albums");
   if (const auto it = doc->find("special"); it != doc->end() && it->is_object())
     record.special = corrected_special(*it);
   if (const auto it = doc->find("udid"); it != doc->end()) record.udid = *it;
@@ -154,11 +165,19 @@ StateRecord load_state(const fs::path& out) {
 
 void save_state(const fs::path& out, const CurrentAlbums& albums, const StateRecord& prev,
                 const std::vector<std::string>& dropped) {
-  write_state(out, merged_albums(albums, prev.albums, dropped), special_names_json(), prev);
+  write_state(out, merged_albums(albums, false, prev.albums, dropped),
+              merged_albums(albums, true, prev.shared_albums, dropped), special_names_json(), prev);
 }
 
 void save_state_record(const fs::path& out, const StateRecord& record) {
-  write_state(out, record.albums, record.special, record);
+  write_state(out, record.albums, record.shared_albums, record.special, record);
+}
+
+void record_album_path(StateRecord& record, const std::string& key, const std::string& path) {
+  if (const auto it = record.albums.find(key); it != record.albums.end())
+    *it = path;
+  else if (const auto shared = record.shared_albums.find(key); shared != record.shared_albums.end())
+    *shared = platform::utf8(platform::from_utf8(path).filename());
 }
 
 }  // namespace ae

@@ -31,6 +31,11 @@ struct StateRecord {
   // AlbumKey → recorded AlbumPath. Values are as the file had them, whatever their type: an entry
   // that no current album replaces is written back unchanged.
   Json albums = Json::object();
+  // AlbumKey → recorded folder name below the shared-albums folder, for the iCloud Shared Albums;
+  // as untrusted, and written back, as "albums". A member of its own: a version that knows no
+  // shared albums takes none of them for a vanished album of its own, and writes the file back
+  // without it.
+  Json shared_albums = Json::object();
   // Special folder names of the run that wrote the file. When not empty it has "types" (an object
   // of texts), and "media", "unsorted", "removed", "hidden" and "favorites" only as texts (files
   // of earlier versions have no "hidden" and "favorites"); "nodate" is as the file had it.
@@ -47,7 +52,8 @@ struct StateRecord {
 StateRecord load_state(const std::filesystem::path& out);
 
 // Writes STATE_FILE in `out`: the albums of `prev` less `dropped`, in their order, each current
-// album's key taking its current path in place or appended in the order of `albums`; the
+// album's key taking its current path in place or appended in the order of `albums` (the shared
+// albums likewise in "shared_albums", written only when it has members); the
 // special names of the current language; and the phone of `prev`. The file is written to a fresh temporary, forced to the
 // disk and renamed over the state file in one step, so a crash leaves the old or the new file
 // whole and a link under either name is never written through. Raises on write failures.
@@ -57,6 +63,10 @@ void save_state(const std::filesystem::path& out, const CurrentAlbums& albums, c
 // Writes `record` as it stands (its albums, special names and phone, nothing merged) in the same way.
 // Reconciliation uses it to record the folders it has moved before anything else can fail.
 void save_state_record(const std::filesystem::path& out, const StateRecord& record);
+
+// Records the folder that an album of `record` has arrived in, at its key in whichever member
+// holds it; a key that neither holds is left out.
+void record_album_path(StateRecord& record, const std::string& key, const std::string& path);
 
 // Special names as the state file and the record of the last backup store them.
 Json special_json(const SpecialNames& names);

@@ -52,6 +52,8 @@ struct AlbumIndex {
   std::unordered_map<std::string_view, double> dates;
   // AlbumPath → AlbumKey.
   std::unordered_map<std::string, std::string> album_keys;
+  // Folder name below the shared-albums folder → AlbumKey.
+  std::unordered_map<std::string, std::string> shared_album_keys;
   // AssetPath → media-type keys in listing order; empty for a plain photo.
   std::unordered_map<std::string_view, std::vector<std::string_view>> media;
   // AssetPath → the original file name the library records, for items outside DCIM.

@@ -139,18 +139,20 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   const auto shared_paths = album_paths(shared_namer, memberships, true);
 
   // When two albums end up at one path, the album of the later row gives the key.
-  std::unordered_map<std::string_view, std::int64_t> key_album;
+  std::unordered_map<std::string_view, std::int64_t> key_album, shared_key_album;
   for (auto& m : memberships) {
     if (m.asset_path.empty()) continue;
     const auto& named = m.shared ? shared_paths : paths;
     const auto path = named.find(m.album);
     if (path == named.end()) continue;
+    // An album of hidden members only is still the phone's album, shown empty.
     if (m.shared) {
       // A hidden photo stays hidden, in a shared album too.
-      if (!m.hidden) index.shared_albums[path->second].push_back(std::move(m.asset_path));
+      auto& shown = index.shared_albums[path->second];
+      if (!m.hidden) shown.push_back(std::move(m.asset_path));
+      shared_key_album[path->second] = m.album;
       continue;
     }
-    // An album of hidden members only is still the phone's album, shown empty.
     auto& shown = index.albums[path->second];
     if (m.hidden)
       index.hidden_members[path->second].push_back(std::move(m.asset_path));
@@ -159,6 +161,8 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
     key_album[path->second] = m.album;
   }
   for (const auto& [path, album] : key_album) index.album_keys[std::string(path)] = namer.node(album)->key;
+  for (const auto& [name, album] : shared_key_album)
+    index.shared_album_keys[std::string(name)] = shared_namer.node(album)->key;
   read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), filter, index);
   read_local_availability(db, tables, cols, trash_filter(asset_cols, "a"), index);
   read_original_names(db, tables, cols, trash_filter(asset_cols, "a"), index);

@@ -13,10 +13,10 @@ namespace fs = std::filesystem;
 std::size_t verify_album_folders(const fs::path& out, Findings& findings) {
   const StateRecord record = load_state(out);
   std::size_t checked = 0;
-  for (const auto& [key, recorded] : record.albums.items()) {
-    const auto folder = recorded_album_folder(out, recorded);
+  for (const RecordedAlbum& recorded : recorded_albums(out, record)) {
+    const auto& folder = recorded.folder;
     if (!folder) {
-      log_suspicious_record(recorded_text(recorded));
+      log_suspicious_record(recorded.text);
       continue;
     }
     ++checked;

@@ -83,6 +83,31 @@ TEST_F(Prune, MovesGoneAlbumsAndStrayFilesAndDropsTheirKeys) {
             "   🗑 4 items moved to _Removed (nothing deleted)\n");
 }
 
+// A shared album's record names a folder below the shared-albums folder; one that names any other
+// folder (climbing out, or into a folder further down) is refused, though the folder it would name
+// is there.
+TEST_F(Prune, MovesGoneSharedAlbumsAndRefusesRecordsNamingOtherFolders) {
+  make_tree(out, {{"_Shared Albums/Left/l.jpg", "l"}, {"_Shared Albums/Kept/k.jpg", "k"},
+                  {"_Shared Albums/x/y/z.jpg", "z"}, {"Trip/t.jpg", "t"}});
+  placed_files({"_Shared Albums/Kept/k.jpg"});
+  StateRecord prev;
+  prev.shared_albums = Json::parse(R"({"kLeft": "Left", "kKept": "Kept", "kClimb": "../Trip", "kDeep": "x/y", "kNum": 3})");
+  ChannelCapture channels;
+  const std::string kept = (fs::path("_Shared Albums") / "Kept").string();
+  const auto dropped = prune(out, {{kept, "kKept", true}}, prev, placed, failed, {out / kept});
+  EXPECT_EQ(dropped, (std::vector<std::string>{"kLeft", "kClimb", "kDeep", "kNum"}));
+  EXPECT_EQ(read_tree(out), (Tree{{"_Shared Albums/Kept/k.jpg", "k"},
+                                  {"_Shared Albums/x/y/z.jpg", "z"},
+                                  {"Trip/t.jpg", "t"},
+                                  {"_Removed/_Shared Albums/Left/l.jpg", "l"}}));
+  const std::string shared = "_Shared Albums" + std::string(1, fs::path::preferred_separator);
+  EXPECT_EQ(channels.text(), "   🗑 album gone → _Removed\\" + shared + "Left\n"
+                             "   ⚠ ignored a suspicious path in the previous record: " + shared + "../Trip\n"
+                             "   ⚠ ignored a suspicious path in the previous record: " + shared + "x/y\n"
+                             "   ⚠ ignored a suspicious path in the previous record: 3\n"
+                             "   🗑 1 items moved to _Removed (nothing deleted)\n");
+}
+
 TEST_F(Prune, NeverMovesACurrentAlbumsFolderOrOneHoldingIt) {
   make_tree(out, {{"Parent/Child/c.jpg", "c"}, {"Parent/old.jpg", "o"}, {"Same/s.jpg", "s"}, {"Same/old.jpg", "x"}});
   placed_files({"Parent/Child/c.jpg", "Same/s.jpg"});

@@ -210,6 +210,32 @@ TEST(CurrentAlbums, FollowTheReadersAlbumOrder) {
   EXPECT_EQ(albums[0].key + albums[1].key + albums[2].key, "kZkAkM");
 }
 
+// The shared albums by their names below the shared-albums folder, in a member of their own: a file
+// of the earlier form reads as having none, and "albums" holds the user's albums alone, as a
+// version that knows no shared albums expects.
+TEST_F(StateFile, KeepsSharedAlbumsByNameInAMemberOfTheirOwn) {
+  write_file(file, R"({"albums": {"k1": "Trip"}, "special": {}})");
+  const StateRecord prev = load_state(out);
+  EXPECT_TRUE(prev.shared_albums.empty());
+  const std::string family = (fs::path("_共有アルバム") / "Family").string();
+  save_state(out, {{"Trip", "k1"}, {family, "s1", true}}, prev);
+  const Json doc = Json::parse(read_file(file));
+  EXPECT_EQ(doc["albums"], Json({{"k1", "Trip"}}));
+  EXPECT_EQ(doc["shared_albums"], Json({{"s1", "Family"}}));
+
+  StateRecord back = load_state(out);
+  record_album_path(back, "s1", (fs::path("_共有アルバム") / "Family 2").string());
+  record_album_path(back, "k1", "Trips");
+  record_album_path(back, "unknown", "x");
+  EXPECT_EQ(back.shared_albums, Json({{"s1", "Family 2"}}));
+  EXPECT_EQ(back.albums, Json({{"k1", "Trips"}}));
+  // A shared album no longer current is written back as it was read, until a prune drops it.
+  save_state(out, {}, back);
+  EXPECT_EQ(load_state(out).shared_albums, Json({{"s1", "Family 2"}}));
+  save_state(out, {}, back, {"s1", "k1"});
+  EXPECT_FALSE(Json::parse(read_file(file)).contains("shared_albums"));
+}
+
 TEST_F(StateFile, SavesARecordAsItStands) {
   StateRecord record;
   record.albums["k"] = "moved";

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/library/edit_renders.h"
 #include "tests/backup_run/backup_fixture.h"
 #include "tools/samplelib/sqlite_handle.h"
@@ -248,6 +250,74 @@ TEST_F(ICloudPhotos, SharedAlbumsHaveAFolderOfTheirOwn) {
   EXPECT_FALSE(fs::exists(shared));
   EXPECT_EQ(files_in(out_ / "_共有アルバム" / "Family Share").size(), 1u);
   EXPECT_FALSE(files_below(out_ / "_削除済み").empty());
+  EXPECT_EQ(backup({"--verify"}).status, 0);
+}
+
+// The shared albums are followed as the user's are: one that its owner renamed keeps its folder
+// under the new name, also across a language switch, and one that the user left moves into the
+// removed folder with --prune. The state file keeps them apart from the user's albums, which a
+// version without shared albums reads as all there is.
+TEST_F(ICloudPhotos, SharedAlbumsAreFollowedWhenRenamedAndMovedAwayWhenLeft) {
+  start_phone(small_phone());
+  auto app = photos_app();
+  std::vector<std::string> photos;
+  for (const std::string& item : app.library_items())
+    if (fs::exists(phone_ / item) && photos.size() < 3) photos.push_back(item);
+  ASSERT_EQ(photos.size(), 3u);
+  app.add_to_shared_album("Family Share", photos[0]);
+  app.add_to_shared_album("Family Share", photos[1]);
+  app.add_to_shared_album("Trip", photos[2]);
+  ASSERT_EQ(backup().status, 0);
+  const fs::path shared = out_ / "_Shared Albums";
+  const auto family = files_in(shared / "Family Share");
+  const auto trip = files_in(shared / "Trip");
+  ASSERT_EQ(family.size(), 2u);
+  ASSERT_EQ(trip.size(), 1u);
+  const AlbumIndex library = read_library();
+  const std::string family_key = library.shared_album_keys.at("Family Share");
+  const std::string trip_key = library.shared_album_keys.at("Trip");
+  const auto state = [&] { return nlohmann::json::parse(read_file(out_ / "_album_state.json")); };
+  EXPECT_EQ(state()["shared_albums"], (nlohmann::json{{family_key, "Family Share"}, {trip_key, "Trip"}}));
+  EXPECT_FALSE(state()["albums"].contains(family_key));
+  EXPECT_EQ(state()["albums"].size(), library.album_keys.size());
+
+  app.rename_shared_album("Family Share", "Family 2027");
+  auto r = backup({"--refresh-db", "--prune"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("   📝 renamed/moved: " + (fs::path("_Shared Albums") / "Family Share").string() + " → " +
+                       (fs::path("_Shared Albums") / "Family 2027").string() + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(shared / "Family Share"));
+  EXPECT_EQ(files_in(shared / "Family 2027"), family);
+  EXPECT_FALSE(fs::exists(out_ / "_Removed"));
+  EXPECT_EQ(state()["shared_albums"][family_key], "Family 2027");
+
+  // Renamed while the language changes: the folder moves with the shared-albums folder, then to its
+  // new name.
+  app.rename_shared_album("Trip", "Trip 2027");
+  r = backup({"--refresh-db", "--lang", "ja"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const fs::path shared_ja = out_ / "_共有アルバム";
+  EXPECT_FALSE(fs::exists(shared));
+  EXPECT_FALSE(fs::exists(shared_ja / "Trip"));
+  EXPECT_EQ(files_in(shared_ja / "Trip 2027"), trip);
+  EXPECT_EQ(files_in(shared_ja / "Family 2027"), family);
+
+  // Left: the folder stays until a run with --prune moves it into the removed folder, whole.
+  app.leave_shared_album("Family 2027");
+  r = backup({"--refresh-db", "--lang", "ja"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(files_in(shared_ja / "Family 2027"), family);
+  r = backup({"--lang", "ja", "--prune"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("   🗑 アルバム消滅 → _削除済み\\" + (fs::path("_共有アルバム") / "Family 2027").string() + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(shared_ja / "Family 2027"));
+  EXPECT_EQ(files_in(out_ / "_削除済み" / "_共有アルバム" / "Family 2027"), family);
+  EXPECT_EQ(files_in(shared_ja / "Trip 2027"), trip);
+  EXPECT_FALSE(state()["shared_albums"].contains(family_key));
   EXPECT_EQ(backup({"--verify"}).status, 0);
 }
 

@@ -111,6 +111,32 @@ TEST(PhotosApp, ANewAlbumHoldsThePhotosAddedToIt) {
   EXPECT_LT(folder, entry);  // parents first
 }
 
+TEST(PhotosApp, ASharedAlbumIsRenamedAsTheSameAlbumAndLeftWithItsCopies) {
+  Phone phone;
+  PhotosApp app(phone.root);
+  const std::vector<std::string> items = app.library_items();
+  const std::string copy = app.add_to_shared_album("Family Share", items[0]);
+  app.add_to_shared_album("Trip", items[1]);
+  const ae::AlbumIndex before = phone.read();
+  ASSERT_TRUE(before.shared_albums.contains("Family Share"));
+
+  app.rename_shared_album("Family Share", "Family 2027");
+  const ae::AlbumIndex renamed = phone.read();
+  EXPECT_FALSE(renamed.shared_albums.contains("Family Share"));
+  ASSERT_TRUE(renamed.shared_albums.contains("Family 2027"));
+  EXPECT_EQ(*renamed.shared_albums.find("Family 2027"), std::vector<std::string>{copy});
+  EXPECT_EQ(renamed.shared_album_keys.at("Family 2027"), before.shared_album_keys.at("Family Share"));
+  EXPECT_THROW(app.rename_shared_album("Family Share", "x"), std::runtime_error);
+
+  app.leave_shared_album("Family 2027");
+  const ae::AlbumIndex left = phone.read();
+  EXPECT_FALSE(left.shared_albums.contains("Family 2027"));
+  EXPECT_TRUE(left.shared_albums.contains("Trip"));
+  EXPECT_FALSE(left.all_files.contains(copy));
+  EXPECT_TRUE(left.all_files.contains(items[0]));  // the user's own photo stays
+  EXPECT_THROW(app.leave_shared_album("Family 2027"), std::runtime_error);
+}
+
 TEST(PhotosApp, NamesThatMatchNoAlbumOrSeveralAreRefused) {
   Phone phone;
   PhotosApp app(phone.root);

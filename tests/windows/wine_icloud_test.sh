@@ -28,4 +28,21 @@ grep -q "_cache_DCIM/PhotoData/CPLAssets/group[0-9]*/[0-9A-F-]*_3.mov" "$work/wi
 status=0
 run_win --out "$(windows_path "$work/win_out")" --verify --lang en || status=$?
 [ $status -eq 0 ] || fail "album_export.exe --verify exited with $status: $(cat "$work/win.out" "$work/win.err")"
-echo "album_export.exe backed up the iCloud-style phone as the Linux build does ($(grep -c . "$work/win.shape") lines of shape) and verified it"
+# The owner renames one shared album, the user leaves the other: the first keeps its folder under
+# the new name, the second moves into the removed folder with --prune.
+photos_app() { "$linux_build/tools/photos_app/photos_app" --phone "$work/phone" "$@" >/dev/null; }
+trip_files=$(find "$work/win_out/_Shared Albums/Trip" -type f | wc -l)
+[ "$trip_files" -gt 0 ] || fail "no files in the shared album Trip"
+photos_app rename-shared "Trip" "Trip 2027"
+photos_app leave-shared "家族の共有"
+status=0
+run_win --out "$(windows_path "$work/win_out")" --refresh-db --prune --lang en || status=$?
+[ $status -eq 0 ] || fail "album_export.exe after the shared albums changed exited with $status: $(cat "$work/win.out" "$work/win.err")"
+grep -qF '📝 renamed/moved: _Shared Albums\Trip → _Shared Albums\Trip 2027' "$work/win.out" ||
+  fail "the renamed shared album was not followed: $(cat "$work/win.out")"
+[ ! -e "$work/win_out/_Shared Albums/Trip" ] || fail "the renamed shared album's old folder stayed"
+[ "$(find "$work/win_out/_Shared Albums/Trip 2027" -type f | wc -l)" -eq "$trip_files" ] ||
+  fail "the renamed shared album's folder does not hold its files"
+[ -d "$work/win_out/_Removed/_Shared Albums/家族の共有" ] && [ ! -e "$work/win_out/_Shared Albums/家族の共有" ] ||
+  fail "the shared album that was left did not move into the removed folder: $(cat "$work/win.out")"
+echo "album_export.exe backed up the iCloud-style phone as the Linux build does ($(grep -c . "$work/win.shape") lines of shape), verified it, and followed a renamed and a left shared album"

@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
   auto* share = app.add_subcommand("add-shared", "Put a copy of a photo into an iCloud Shared Album (made when missing)");
   share->add_option("title", title, "The shared album's title")->required();
   share->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
+  auto* rename_shared = app.add_subcommand("rename-shared", "Give an iCloud Shared Album a new title");
+  rename_shared->add_option("album", album, "The shared album's title")->required();
+  rename_shared->add_option("title", title, "The new title")->required();
+  auto* leave_shared = app.add_subcommand("leave-shared", "Leave an iCloud Shared Album (its copies go from the phone)");
+  leave_shared->add_option("album", album, "The shared album's title")->required();
   auto* hide = app.add_subcommand("hide", "Hide a photo (only the Hidden album shows it)");
   hide->add_option("asset", asset, "DCIM/1xxAPPLE/IMG_nnnn.EXT")->required();
   auto* unhide = app.add_subcommand("unhide", "Show a hidden photo again");
@@ -71,6 +76,8 @@ int main(int argc, char** argv) {
     if (new_folder->parsed()) std::cout << photos.create_folder(folder, title) << "\n";
     if (restore->parsed()) std::cout << photos.restore_from_icloud(asset) << "\n";
     if (share->parsed()) std::cout << photos.add_to_shared_album(title, asset) << "\n";
+    if (rename_shared->parsed()) photos.rename_shared_album(album, title);
+    if (leave_shared->parsed()) photos.leave_shared_album(album);
     if (hide->parsed() || unhide->parsed()) photos.set_hidden(asset, hide->parsed());
     if (favorite->parsed() || unfavorite->parsed()) photos.set_favorite(asset, favorite->parsed());
     if (edit->parsed())

@@ -222,20 +222,18 @@ std::string PhotosApp::restore_from_icloud(std::string_view asset_path) {
   return directory + "/" + file;
 }
 
+std::vector<std::int64_t> PhotosApp::shared_albums_titled(std::string_view title) {
+  return Query(db_, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = ? AND ZTITLE = ? AND ZTRASHEDSTATE = 0")
+      .bind(1, std::int64_t{KIND_SHARED_ALBUM})
+      .bind(2, title)
+      .ints();
+}
+
 std::string PhotosApp::add_to_shared_album(const std::string& title, std::string_view asset_path) {
   namespace fs = std::filesystem;
   const std::int64_t source = find_asset(asset_path);
-  const auto found = Query(db_, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = ? AND ZTITLE = ? AND ZTRASHEDSTATE = 0")
-                         .bind(1, std::int64_t{KIND_SHARED_ALBUM})
-                         .bind(2, title)
-                         .ints();
-  if (found.empty()) insert_album("", title, KIND_SHARED_ALBUM, "SHARED-");
-  const std::int64_t album = single(Query(db_, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = ? AND ZTITLE = ? AND "
-                                               "ZTRASHEDSTATE = 0")
-                                        .bind(1, std::int64_t{KIND_SHARED_ALBUM})
-                                        .bind(2, title)
-                                        .ints(),
-                                    title);
+  if (shared_albums_titled(title).empty()) insert_album("", title, KIND_SHARED_ALBUM, "SHARED-");
+  const std::int64_t album = single(shared_albums_titled(title), title);
   const std::int64_t pk = Query(db_, "SELECT COALESCE(MAX(Z_PK), 0) + 1 FROM ZASSET").ints().front();
   const std::string directory = "PhotoData/PhotoCloudSharingData/1000/" + std::to_string(album) + "/100CLOUD";
   const std::string name(asset_path.substr(asset_path.rfind('/') + 1));
@@ -252,6 +250,34 @@ std::string PhotosApp::add_to_shared_album(const std::string& title, std::string
     Statement(db_, "UPDATE ZASSET SET ZSAVEDASSETTYPE = ? WHERE Z_PK = ?").run(SAVED_IN_SHARED_ALBUM, pk);
   add_member(album, pk, name + ": already in " + title);
   return directory + "/" + name;
+}
+
+void PhotosApp::rename_shared_album(std::string_view title, const std::string& new_title) {
+  Statement(db_, "UPDATE ZGENERICALBUM SET ZTITLE = ? WHERE Z_PK = ?").run(new_title, single(shared_albums_titled(title), title));
+}
+
+void PhotosApp::leave_shared_album(std::string_view title) {
+  namespace fs = std::filesystem;
+  const std::int64_t album = single(shared_albums_titled(title), title);
+  const std::string table = join_table(), album_col = album_column();
+  const auto copies =
+      Query(db_, "SELECT " + join_asset_column() + " FROM " + table + " WHERE " + album_col + " = ?").bind(1, album).ints();
+  std::set<std::string> per_asset_tables;
+  for (const std::string& t : Query(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
+                                         "('ZADDITIONALASSETATTRIBUTES', 'ZINTERNALRESOURCE')")
+                                  .texts())
+    per_asset_tables.insert(t);
+  Query place(db_, "SELECT ZDIRECTORY || '/' || ZFILENAME FROM ZASSET WHERE Z_PK = ?");
+  for (const std::int64_t copy : copies) {
+    // The album's folder, PhotoData/PhotoCloudSharingData/<person>/<album>, goes with its copies.
+    const auto where = place.bind(1, copy).texts();
+    if (!where.empty() && where.front().starts_with("PhotoData/PhotoCloudSharingData/"))
+      fs::remove_all((root_ / where.front()).parent_path().parent_path());
+    for (const std::string& t : per_asset_tables) Statement(db_, "DELETE FROM " + t + " WHERE ZASSET = ?").run(copy);
+    Statement(db_, "DELETE FROM ZASSET WHERE Z_PK = ?").run(copy);
+  }
+  Statement(db_, "DELETE FROM " + table + " WHERE " + album_col + " = ?").run(album);
+  Statement(db_, "DELETE FROM ZGENERICALBUM WHERE Z_PK = ?").run(album);
 }
 
 void PhotosApp::set_hidden(std::string_view asset_path, bool hidden) {

@@ -44,6 +44,11 @@ class PhotosApp {
   // shared album the user follows shows it: a copy of its own, with an asset row of its own, in
   // PhotoData/PhotoCloudSharingData/<person>/<album>/100CLOUD. Returns the copy's AssetPath.
   std::string add_to_shared_album(const std::string& title, std::string_view asset_path);
+  // Gives the iCloud Shared Album with this title a new title, as its owner does.
+  void rename_shared_album(std::string_view title, const std::string& new_title);
+  // The iCloud Shared Album with this title leaves the phone, as when the user unsubscribes from it
+  // or its owner deletes it: the album's row, its copies' rows and their files go.
+  void leave_shared_album(std::string_view title);
   // Hides one photo (its DCIM/... path), or shows it again: a hidden photo is only in the Hidden
   // album, wherever else it belongs.
   void set_hidden(std::string_view asset_path, bool hidden);
@@ -77,6 +82,7 @@ class PhotosApp {
   std::string join_table();
   std::string album_column();
   std::int64_t find_asset(std::string_view asset_path);
+  std::vector<std::int64_t> shared_albums_titled(std::string_view title);
   std::filesystem::path render_folder(std::string_view asset_path) const;
   std::set<std::string> asset_columns();
   void add_member(std::int64_t album, std::int64_t asset, std::string_view what);
