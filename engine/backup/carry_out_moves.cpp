@@ -12,6 +12,7 @@
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/folder_walk.h"
 #include "engine/platform/paths.h"
 
@@ -37,7 +38,7 @@ void make_move(const fs::path& out, const FolderMove& move) {
   if (!name_taken(*from)) return;
   // A file standing where a folder on the way should be ends the run here, not after 9999 tries
   // of numbered names below it.
-  if (to->has_parent_path()) platform::create_directories(to->parent_path());
+  if (to->has_parent_path()) platform::create_directories_durably(to->parent_path());
   _move_merge(*from, *to);
   log_done(move);
 }

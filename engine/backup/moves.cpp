@@ -14,6 +14,7 @@
 #include "engine/frame/names.h"
 #include "engine/frame/progress_pace.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/links.h"
 #include "engine/platform/error_numbers.h"
@@ -133,7 +134,7 @@ void merge(const fs::path& src_dir, const fs::path& dst_dir, MergeCount& count) 
     return;
   }
   if (!name_taken(dst_dir)) {
-    if (dst_dir.has_parent_path()) platform::create_directories(dst_dir.parent_path());
+    if (dst_dir.has_parent_path()) platform::create_directories_durably(dst_dir.parent_path());
     if (move_to_free_name(src_dir, dst_dir)) return;
     return merge(src_dir, dst_dir, count);  // a name appeared meanwhile: merge into it
   }

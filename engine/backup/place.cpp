@@ -19,11 +19,14 @@ namespace {
 
 // A run with prefixes off left the file under its bare name; a run with them on shows it under the
 // dated name only. Only a second name of this very file goes: a link the user made stays.
-void retire_undated_name(const fs::path& undated, const platform::FileId& src_id) {
+// True when it removed the name.
+bool retire_undated_name(const fs::path& undated, const platform::FileId& src_id) {
   std::error_code ec;
-  if (platform::file_id(undated, ec) != src_id) return;
+  if (platform::file_id(undated, ec) != src_id) return false;
   const std::optional<platform::NameStatus> status = platform::name_status(undated, ec);
-  if (status && status->link == platform::LinkKind::none) platform::remove(undated);
+  if (!status || status->link != platform::LinkKind::none) return false;
+  platform::remove(undated);
+  return true;
 }
 
 struct FreeName {
@@ -74,7 +77,8 @@ std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std:
     throw fs::filesystem_error("cannot read the cached file", src, ec);
   }
   const std::string base = name.empty() ? platform::utf8(src.filename()) : std::string(name);
-  if (!prefix.empty() && !plan) retire_undated_name(*folder / platform::from_utf8(base), *src_id);
+  if (!prefix.empty() && !plan && retire_undated_name(*folder / platform::from_utf8(base), *src_id))
+    folders.changed(*folder);
   const std::string placed_name = std::string(prefix) + base;
   for (;;) {
     std::optional<FreeName> free = find_name(*folder, src, src_id, placed_name, tag, plan != nullptr, placed);
@@ -84,14 +88,19 @@ std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std:
       ++plan->new_names;
       return std::move(free->path);
     }
-    if (link_or_copy(src, free->path) == PutOutcome::placed) return std::move(free->path);
+    if (link_or_copy(src, free->path) == PutOutcome::placed) {
+      folders.changed(*folder);
+      return std::move(free->path);
+    }
   }
 }
 
 std::optional<fs::path> place(const fs::path& src, const fs::path& dst_dir, std::string_view tag,
                               std::string_view prefix, const std::optional<fs::path>& out_root, std::string_view name) {
   TargetFolders folders(out_root);
-  return place(src, dst_dir, tag, prefix, folders, nullptr, name);
+  auto placed = place(src, dst_dir, tag, prefix, folders, nullptr, name);
+  folders.flush_changed();
+  return placed;
 }
 
 }  // namespace ae

@@ -23,13 +23,14 @@ namespace ae {
 // "{stem}_{tag}_2{ext}" ... "_99", receives a hard link, or a copy where no link can be made. A
 // name that appears while it is being taken starts the search again; nothing is ever replaced but
 // a dangling symbolic link. Throws on file-system failures (creating the folder, removing the
-// undated name, the copy).
+// undated name, the copy). The folder's new and removed names are on the disk when it returns.
 std::optional<std::filesystem::path> place(const std::filesystem::path& src, const std::filesystem::path& dst_dir,
                                            std::string_view tag, std::string_view prefix = {},
                                            const std::optional<std::filesystem::path>& out_root = std::nullopt,
                                            std::string_view name = {});
 
-// The same, with the folder verdicts kept in `folders` (for a caller that places many files).
+// The same, with the folder verdicts kept in `folders` (for a caller that places many files), where
+// the folder is noted as changed for the caller's flush (TargetFolders::flush_changed).
 // With a `plan` (a dry run) nothing is linked, copied or removed: `src` may be a file that the
 // download would bring, the name that would be created is counted in the plan and returned.
 std::optional<std::filesystem::path> place(const std::filesystem::path& src, const std::filesystem::path& dst_dir,

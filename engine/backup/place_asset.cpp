@@ -171,7 +171,9 @@ bool place_asset(std::string_view rel, const fs::path& cache, const fs::path& ds
                  bool date_prefix, PlacedSet* placed, const std::optional<fs::path>& out_root,
                  const OriginalNames* originals) {
   Placement placement(cache, out_root, dates, date_prefix, placed, nullptr, originals);
-  return placement.place_asset(rel, dst_dir);
+  const bool result = placement.place_asset(rel, dst_dir);
+  placement.flush_changed_folders();
+  return result;
 }
 
 }  // namespace ae

@@ -77,6 +77,9 @@ class Placement {
   // them (names that hold other files are not theirs). None in a folder that is not there, is a
   // link or lies outside the output root through one. In a dry run, none for a file not yet cached.
   std::vector<std::filesystem::path> placed_names(std::string_view rel, const std::filesystem::path& dst_dir);
+  // Forces the names made and removed since the last call to the disk, one flush per folder they
+  // changed; the run calls it as it finishes placing into a folder, or a pass over many.
+  void flush_changed_folders() { folders_.flush_changed(); }
 
  private:
   // The cached file of an AssetPath, when the cache guard lets it through and it exists (or, in a

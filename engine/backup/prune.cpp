@@ -15,6 +15,7 @@
 #include "engine/frame/names.h"
 #include "engine/frame/progress_pace.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
@@ -85,7 +86,7 @@ class Pruner {
               *rel);
           return;
         }
-        if (mode_ == RunMode::backup) platform::create_directories(*removal);
+        if (mode_ == RunMode::backup) platform::create_directories_durably(*removal);
       }
       ++moved_;
       if (mode_ == RunMode::dry_run) {

@@ -1,11 +1,13 @@
 #include "engine/backup/target_folders.h"
 
 #include <system_error>
+#include <vector>
 
 #include "engine/backup/path_guards.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
@@ -37,13 +39,28 @@ TargetFolders::Verdict TargetFolders::judge(const fs::path& dst_dir) const {
   return v;
 }
 
+void TargetFolders::create(const fs::path& folder) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path f = folder; f.has_relative_path() && !fs::is_directory(platform::status(f, ec)); f = f.parent_path())
+    missing.push_back(f);
+  platform::create_directories(folder);
+  for (const fs::path& made : missing) changed(made.parent_path());
+}
+
+void TargetFolders::changed(const fs::path& folder) { changed_.insert(folder); }
+
+void TargetFolders::flush_changed() {
+  for (const fs::path& folder : changed_) platform::flush_folder(folder);
+  changed_.clear();
+}
+
 std::optional<fs::path> TargetFolders::open(const fs::path& dst_dir) {
   auto [it, fresh] = verdicts_.try_emplace(dst_dir.native());
   if (fresh) {
     try {
       it->second = judge(dst_dir);
-      if (it->second.refusal == Refusal::none && mode_ == RunMode::backup)
-        platform::create_directories(it->second.folder);
+      if (it->second.refusal == Refusal::none && mode_ == RunMode::backup) create(it->second.folder);
     } catch (...) {
       verdicts_.erase(it);  // judged again next time rather than taken as ready
       throw;

@@ -9,6 +9,7 @@
 #include "engine/frame/cancel.h"
 #include "engine/frame/channels.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/path_forms.h"
 #include "engine/platform/paths.h"
 #include "engine/run/placement_counter.h"
@@ -59,7 +60,7 @@ class Withdrawal {
       const auto removal =
           rel ? safe_managed_path(out, platform::utf8(platform::from_utf8(p_.layout.names().removed) / *rel)) : std::nullopt;
       if (!removal) continue;
-      platform::create_directories(*removal);
+      platform::create_directories_durably(*removal);
       move_without_loss(name, *removal / name.filename());
     }
   }

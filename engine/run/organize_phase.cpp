@@ -43,6 +43,7 @@ void place_albums(Placing& p) {
       p.place_member(item, folder);
       counter.step(item);
     }
+    p.placement.flush_changed_folders();
   }
   counter.finish();
 }
@@ -60,6 +61,7 @@ void place_shared_albums(Placing& p) {
       p.place_member(item, folder);
       counter.step(item);
     }
+    p.placement.flush_changed_folders();
   }
   counter.finish();
 }
@@ -194,15 +196,20 @@ void log_summary(const std::unordered_set<std::string_view>& missing, const Albu
         "     Set Settings → Photos → \"Download and Keep Originals\", wait, then run again."));
 }
 
+// Each album's folder is flushed once its members are placed; the folders of the other passes,
+// whose items go to many folders by turns, once the pass ends.
 PlacementTargets place_all(Placing& p, const RunOptions& options) {
   place_albums(p);
   place_shared_albums(p);
   PlacementTargets targets;
   targets.unsorted_dirs = place_unsorted(p);
+  p.placement.flush_changed_folders();
   const auto media_types = wanted_media_types(options.media_types);
   targets.media_dirs = place_media_types(p, media_types);
+  p.placement.flush_changed_folders();
   if (options.favorites) place_favorites(p, targets);
   const auto kept = options.hidden == HiddenItems::folder ? place_hidden(p, targets) : std::unordered_set<std::string_view>{};
+  p.placement.flush_changed_folders();
   withdraw_hidden(p, kept, media_types, options.favorites);
   if (options.hidden == HiddenItems::skip) retire_hidden_folder(p);
   return targets;

@@ -73,6 +73,32 @@ class PowerCut : public CutRunTest {
     }
   }
 
+  // A run that reported success, then the power goes at once: every name that it made, moved or
+  // removed is on the disk, so the folder holds the uninterrupted run's tree with nothing left for
+  // the next run to redo. The capture times that placement stamps on the cached files are not
+  // flushed (every run stamps them again) and are left out of the comparison.
+  void a_finished_run_survives_a_power_cut(const std::vector<std::string>& extra) {
+    const fs::path reference = dir_ / "reference";
+    copy_start(reference);
+    auto r = backup_ended(reference, std::nullopt, extra);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    copy_start(disk_ / "out");
+    {
+      PowercutMount drive(disk_, mount_);
+      ASSERT_TRUE(drive.mounted()) << drive.error();
+      r = backup_ended(mount_ / "out", std::nullopt, extra);
+      ASSERT_EQ(r.status, 0) << r.err << r.out;
+      drive.cut();
+    }
+    const auto without_times = [](Tree tree) {
+      for (auto& [path, facts] : tree) facts.mtime_ns = 0;
+      return tree;
+    };
+    const Tree expected = without_times(snapshot(reference)), actual = without_times(snapshot(disk_ / "out"));
+    EXPECT_TRUE(actual == expected) << tree_difference(expected, actual);
+    ASSERT_NO_FATAL_FAILURE(expect_phone_bytes(disk_ / "out"));
+  }
+
   fs::path disk_ = dir_ / "disk", mount_ = dir_ / "mnt";
 };
 
@@ -85,6 +111,16 @@ TEST_F(PowerCut, RerunWithRenamesSwapsALanguageSwitchAndPrune) {
   ASSERT_NO_FATAL_FAILURE(prepare_rerun_with_changes());
   every_cut_ends_like_one_uninterrupted_run({"--prune"});
   EXPECT_EQ(read_file(disk_ / "out" / "_Removed" / "Family" / "Kinder" / "my notes.txt"), "mine");
+}
+
+TEST_F(PowerCut, EveryNameOfAFirstBackupThatReportedSuccessIsOnTheDisk) {
+  start_phone(small_phone());
+  a_finished_run_survives_a_power_cut({});
+}
+
+TEST_F(PowerCut, EveryNameOfARerunThatReportedSuccessIsOnTheDisk) {
+  ASSERT_NO_FATAL_FAILURE(prepare_rerun_with_changes());
+  a_finished_run_survives_a_power_cut({"--prune"});
 }
 
 // Some network shares and FAT drives answer a folder flush with an error: the backup goes on with
