@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/platform/atomic_write.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/link_guards.h"
 #include "engine/device/chunk_copy.h"
@@ -99,7 +100,8 @@ void pull_one(AfcClient& afc, const std::string& remote, const fs::path& local, 
     throw std::runtime_error(t(label + ": サイズ不一致 (" + std::to_string(fetched) + "/" + std::to_string(size) + ")",
                                label + ": size mismatch (" + std::to_string(fetched) + "/" + std::to_string(size) + ")"));
   platform::put_in_place(std::move(partial), local);
-  write_stamp(stamp_path(local), stamp);
+  // Durable as the copy is: a stamp lost to a power cut would have the next run fetch it again.
+  platform::write_atomically(stamp_path(local), stamp_text(stamp));
   remove_resume_files(part);
   if (large) {
     const std::string secs = rounded_text(clock().now() - start);
@@ -126,7 +128,7 @@ fs::path pull_photos_db(AfcClient& afc, const fs::path& dbdir, bool refresh) {
   if (!remote)
     throw RunAborted(t("写真DB(Photos.sqlite)に届きません。先に probe を実行して判定してください。",
                        "Cannot reach the Photos database (Photos.sqlite). Run probe first."));
-  platform::create_directories(dbdir);
+  platform::create_directories_durably(dbdir);
   const fs::path local = dbdir / DB_FILE;
 
   std::array<std::optional<FileStamp>, SET_MEMBERS.size()> on_phone;

@@ -9,6 +9,7 @@
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/final_name.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/rename_no_replace.h"
 
@@ -47,7 +48,7 @@ void adopt_shared_copy(const fs::path& db_root, const fs::path& folder) {
   const auto shared = database_set_files(db_root / DB_FILE);
   const auto own = database_set_files(folder / DB_FILE);
   if (std::ranges::none_of(shared, stands) || std::ranges::any_of(own, stands)) return;
-  platform::create_directories(folder);
+  platform::create_directories_durably(folder);
   for (std::size_t i = 0; i < shared.size(); ++i)
     if (stands(shared[i])) platform::rename_no_replace(shared[i], own[i]);
   log(t("   写真データベース: 以前の写しをこのiPhoneのフォルダへ移しました → " + platform::utf8(folder),

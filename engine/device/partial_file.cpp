@@ -145,10 +145,14 @@ platform::LocalFile open_partial(const fs::path& partial, std::uint64_t offset) 
   return file;
 }
 
+std::string stamp_text(const FileStamp& stamp) {
+  return std::to_string(stamp.size) + (stamp.mtime ? " " + std::to_string(*stamp.mtime) : "");
+}
+
 void write_stamp(const fs::path& file, const FileStamp& stamp) {
   _drop_link_before_write(file);
   platform::LocalFile f(file, platform::LocalFile::Mode::truncate);
-  const std::string text = std::to_string(stamp.size) + (stamp.mtime ? " " + std::to_string(*stamp.mtime) : "");
+  const std::string text = stamp_text(stamp);
   f.write(text.data(), text.size());
   f.close();
 }

@@ -72,6 +72,9 @@ class FlushedMark {
 // after it; with 0, created or emptied. Raises std::system_error.
 platform::LocalFile open_partial(const std::filesystem::path& partial, std::uint64_t offset);
 
+// A stamp as its files hold it: the size, and the modification time after a space when known.
+std::string stamp_text(const FileStamp& stamp);
+
 // Writes `stamp` into `file` (dropping any link at its name first).
 void write_stamp(const std::filesystem::path& file, const FileStamp& stamp);
 

@@ -123,6 +123,35 @@ TEST_F(PowerCut, EveryNameOfARerunThatReportedSuccessIsOnTheDisk) {
   a_finished_run_survives_a_power_cut({"--prune"});
 }
 
+// The database copy and its stamp in the application data directory reach the disk with the backup:
+// after a power cut right after a run that reported success, the next run reuses the copy instead
+// of fetching the database again.
+TEST_F(PowerCut, TheDatabaseCopyOfABackupThatReportedSuccessIsOnTheDisk) {
+  start_phone(small_phone());
+  const fs::path app_disk = dir_ / "app_disk", program = program_.app() / fs::path(ALBUM_EXPORT_PATH).filename();
+  fs::create_directories(app_disk);
+  fs::copy_file(program, app_disk / program.filename());
+  {
+    PowercutMount app(app_disk, program_.app());
+    ASSERT_TRUE(app.mounted()) << app.error();
+    const auto r = backup();
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    app.cut();
+  }
+  const fs::path copy = app_disk / "_photos_db" / devsim().udid(0) / "Photos.sqlite";
+  EXPECT_EQ(read_file(copy), read_file(phone_ / "PhotoData" / "Photos.sqlite"));
+  const fs::path stamp = copy.string() + ".stamp";
+  ASSERT_TRUE(fs::exists(stamp));
+  EXPECT_EQ(read_file(stamp).substr(0, read_file(stamp).find(' ')), std::to_string(fs::file_size(copy)));
+  // The file system keeps no permission bits across a cut: the program is put back as it was.
+  fs::copy_file(program, app_disk / program.filename(), fs::copy_options::overwrite_existing);
+  PowercutMount app(app_disk, program_.app());
+  ASSERT_TRUE(app.mounted()) << app.error();
+  const auto r = backup();
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("   Photos database: reusing the previous copy"), std::string::npos) << r.out;
+}
+
 // Some network shares and FAT drives answer a folder flush with an error: the backup goes on with
 // what they allow, with one warning line for the whole run.
 TEST_F(PowerCut, ADriveThatCannotFlushFoldersCostsOneWarningLine) {
