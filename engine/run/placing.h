@@ -32,8 +32,9 @@ struct Placing {
         shown(review.shown),
         layout(f.out, special_names()),
         tree(planned_tree),
-        // Only the prune reads the placed set: without it, nothing is kept per name.
-        placement(f.cache, f.out, &index.dates, !options.no_date_prefix, options.prune ? &placed : nullptr, plan,
+        // The placed set keeps an item of the same bytes (a shared album's copy) from taking over a
+        // name that this run placed, with or without the prune, which reads it too.
+        placement(f.cache, f.out, &index.dates, !options.no_date_prefix, &placed, plan,
                   &index.original_names, options.edits == EditedItems::both ? &index.edited : nullptr) {}
 
   const BackupFolders& folders;

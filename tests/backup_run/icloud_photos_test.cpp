@@ -321,5 +321,32 @@ TEST_F(ICloudPhotos, SharedAlbumsAreFollowedWhenRenamedAndMovedAwayWhenLeft) {
   EXPECT_EQ(backup({"--verify"}).status, 0);
 }
 
+// A photo and a shared album's copy of it, of the same bytes and name (without date prefixes; the
+// copy's capture time is its own), in one album: each keeps a name of its own there, in a run
+// without the prune as in one with it.
+TEST_F(ICloudPhotos, APhotoAndItsSharedCopyInOneAlbumKeepANameEach) {
+  start_phone(small_phone());
+  auto app = photos_app();
+  std::string photo;
+  for (const std::string& item : app.library_items())
+    if (photo.empty() && item.starts_with("DCIM/") && item.ends_with(".HEIC") && fs::exists(phone_ / item)) photo = item;
+  ASSERT_FALSE(photo.empty());
+  const std::string copy = app.add_to_shared_album("Friends", photo);
+  const std::string album = app.create_album("", "Both");
+  app.add_to_album(album, photo);
+  app.add_to_album(album, copy);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--no-date-prefix"}, {"--no-date-prefix", "--prune"}, {"--no-date-prefix"}}) {
+    SCOPED_TRACE(args.size() == 1 ? "without the prune" : "with the prune");
+    const auto r = backup(args);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto files = files_in(out_ / "Both");
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files.contains(identity(cached(photo))));
+    EXPECT_TRUE(files.contains(identity(cached(copy))));
+    EXPECT_FALSE(fs::exists(out_ / "_Removed"));
+  }
+}
+
 }  // namespace
 }  // namespace ae::test
