@@ -28,6 +28,23 @@ std::string parent_of(const std::string& rel) {
 
 std::string name_of(const std::string& rel) { return rel.substr(rel.rfind('/') + 1); }
 
+// Whether `name` is a collision name ("{stem}_{tag}{ext}") of the undated form of the dated name
+// `dated`: where two files shared a name, a run without date prefixes left one under such a name,
+// and a run with them retires only the bare undated name.
+bool undated_collision_name(const std::string& name, const std::string& dated) {
+  constexpr std::size_t PREFIX = 16;  // "YYYYmmdd_HHMMSS_"
+  if (dated.size() <= PREFIX || dated[8] != '_' || dated[PREFIX - 1] != '_') return false;
+  const std::string undated = dated.substr(PREFIX);
+  const auto dot = undated.rfind('.');
+  const std::string stem = dot == std::string::npos ? undated : undated.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : undated.substr(dot);
+  return name.size() > stem.size() + 1 + ext.size() && name.starts_with(stem + "_") && name.ends_with(ext);
+}
+
+bool same_file(const TreeEntry& placed, const TreeEntry& source) {
+  return placed.ino != 0 && placed.dev == source.dev && placed.ino == source.ino;
+}
+
 // The engine's records: in the root, and beside the cache's DCIM folder.
 bool is_record(const std::string& rel, const TreeEntry& e) {
   if (e.folder) return false;
@@ -55,22 +72,39 @@ std::vector<std::string> album_faults(const fs::path& out, const fs::path& cache
   for (const auto& [album, contents] : expected.folders) {
     const fs::path folder = out / fs::path(album);
     std::map<std::pair<dev_t, ino_t>, std::string> expected_ids;
-    for (const auto& [name, asset] : contents) {
+    std::set<std::string> names;  // every name that may hold one of the expected files
+    for (const auto& [name, asset] : contents.files) {
       const TreeEntry placed = entry_of(folder / name), source = entry_of(cache / asset);
       expected_ids[{source.dev, source.ino}] = name;
+      names.insert(name);
       if (placed.ino == 0)
         faults.push_back("album " + album + ": " + name + " is missing");
-      else if (placed.dev != source.dev || placed.ino != source.ino)
+      else if (!same_file(placed, source))
         faults.push_back("album " + album + ": " + name + " is not the file of " + asset);
+    }
+    for (const auto& [name, takers] : contents.shared) {
+      names.insert(name);
+      bool taken = false;
+      for (const auto& [asset, tagged] : takers) {
+        const TreeEntry source = entry_of(cache / asset);
+        expected_ids[{source.dev, source.ino}] = name;
+        names.insert(tagged);
+        const bool under_name = same_file(entry_of(folder / name), source);
+        taken |= under_name;
+        if (!under_name && !same_file(entry_of(folder / tagged), source))
+          faults.push_back("album " + album + ": " + asset + " is neither " + name + " nor " + tagged);
+      }
+      if (!taken) faults.push_back("album " + album + ": " + name + " is none of the files that share the name");
     }
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
       const std::string name = e.path().filename().string();
-      if (e.is_directory() || contents.contains(name)) continue;
+      if (e.is_directory() || names.contains(name)) continue;
       const TreeEntry other = entry_of(e.path());
       if (exact)
         faults.push_back("album " + album + ": " + name + " does not belong there");
-      else if (const auto twin = expected_ids.find({other.dev, other.ino}); single_names && twin != expected_ids.end())
+      else if (const auto twin = expected_ids.find({other.dev, other.ino});
+               single_names && twin != expected_ids.end() && !undated_collision_name(name, twin->second))
         faults.push_back("album " + album + ": " + name + " is a second name of " + twin->second);
     }
   }

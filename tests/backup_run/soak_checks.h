@@ -28,7 +28,8 @@ TreeListing list_tree(const std::filesystem::path& root);
 // Every album folder holds its expected files, each the very cached file. `exact`: nothing else
 // either (after a run with prune; without it, names that vanished from an album stay).
 // `single_names`: no photo of the album under a second name either (with date prefixes on, the
-// undated name of an earlier run is retired; without them, the dated names stay until a prune).
+// undated name of an earlier run is retired, though not an undated collision name; without them,
+// the dated names stay until a prune).
 std::vector<std::string> album_faults(const std::filesystem::path& out, const std::filesystem::path& cache,
                                       const ExpectedAlbums& expected, bool exact, bool single_names);
 

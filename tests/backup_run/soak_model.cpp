@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <ctime>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -75,13 +74,47 @@ std::string edited_as(const std::string& shown, const std::string& render) {
   return shown.substr(0, shown.rfind('.')) + "_edited" + (upper(own) == upper(ext) ? own : ext);
 }
 
-void expect_name(FolderContents& folder, const std::string& name, const std::string& asset, const std::string& album) {
-  const auto [it, added] = folder.emplace(name, asset);
-  // Two files under one name would take a collision name; the sample phones never have that, and
-  // the model does not guess at it.
-  if (!added && it->second != asset)
-    throw std::runtime_error("two files for one name in " + album + ": " + name + " (" + it->second + ", " + asset + ")");
+// The device folder of an item: the segment before its file name.
+std::string device_folder(const std::string& item) {
+  const auto slash = item.rfind('/');
+  if (slash == std::string::npos) return "x";
+  const auto before = item.rfind('/', slash - 1);
+  return item.substr(before == std::string::npos ? 0 : before + 1, slash - (before == std::string::npos ? 0 : before + 1));
 }
+
+// "{stem}_{tag}{ext}" of a name.
+std::string collision_name_of(const std::string& name, const std::string& tag) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name + "_" + tag;
+  return name.substr(0, dot) + "_" + tag + name.substr(dot);
+}
+
+// One folder's expected files as they are added, item by item.
+class FolderModel {
+ public:
+  explicit FolderModel(FolderContents& folder) : folder_(folder) {}
+
+  // The file `asset` of the item `item` (the file itself, or its movie or render) under `name`.
+  void expect(const std::string& name, const std::string& asset, const std::string& item) {
+    const std::string tagged = collision_name_of(name, device_folder(item));
+    if (const auto shared = folder_.shared.find(name); shared != folder_.shared.end()) {
+      shared->second.emplace(asset, tagged);
+      return;
+    }
+    const auto [it, added] = folder_.files.emplace(name, asset);
+    if (added) tagged_.emplace(name, tagged);
+    if (added || it->second == asset) return;
+    // The file that had the name so far is now one of those that share it.
+    auto& takers = folder_.shared[name];
+    takers.emplace(it->second, tagged_.at(name));
+    takers.emplace(asset, tagged);
+    folder_.files.erase(it);
+  }
+
+ private:
+  FolderContents& folder_;
+  std::map<std::string, std::string> tagged_;  // name -> collision name of the file under it
+};
 
 }  // namespace
 
@@ -96,20 +129,20 @@ ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone,
     out.folders.try_emplace(path);  // an album without members: an empty folder, or none
   }
   for (const auto& [path, members] : library.albums) {
-    FolderContents& folder = out.folders[path];
+    FolderModel folder(out.folders[path]);
     for (const std::string& asset : members) {
       if (!available(asset)) continue;
       std::string prefix;
       if (const auto date = library.dates.find(asset); date_prefix && date != library.dates.end())
         prefix = date_prefix_of(date->second);
       const std::string name = shown_name(library, asset);
-      expect_name(folder, prefix + name, asset, path);
+      folder.expect(prefix + name, asset, asset);
       const std::string movie = companion_of(asset, phone);
       if (!movie.empty() && available(movie))
-        expect_name(folder, prefix + name.substr(0, name.rfind('.')) + movie.substr(movie.rfind('.')), movie, path);
+        folder.expect(prefix + name.substr(0, name.rfind('.')) + movie.substr(movie.rfind('.')), movie, asset);
       if (!library.edited.contains(asset)) continue;
       for (const auto& [render, shown] : renders_of(asset, name, available(movie) ? movie : std::string()))
-        if (available(render)) expect_name(folder, prefix + edited_as(shown, render), render, path);
+        if (available(render)) folder.expect(prefix + edited_as(shown, render), render, asset);
     }
   }
   return out;

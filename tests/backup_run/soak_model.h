@@ -12,9 +12,18 @@
 
 namespace ae::test {
 
-// Placed name -> AssetPath of the file it must be (a cached file; the Live Photo movie's own path
-// for the movie).
-using FolderContents = std::map<std::string, std::string>;
+// The files an album folder must hold, each by the AssetPath of its cached file (the Live Photo
+// movie's and the render's own paths for those). A name that two files of the folder share (two
+// photos of one name from different folders of the phone, as a phone allows: a photo that iCloud
+// Photos keeps and a shared album's copy of it, or photos of two DCIM folders) is taken by one of
+// them, and each other stands under its collision name: the shared name with the device folder of
+// its item as tag, "{stem}_{tag}{ext}". Which one keeps the shared name depends on the order in
+// which the runs met them, so either may.
+struct FolderContents {
+  std::map<std::string, std::string> files;  // name -> AssetPath
+  // Shared name -> AssetPath -> its collision name.
+  std::map<std::string, std::map<std::string, std::string>> shared;
+};
 
 struct ExpectedAlbums {
   std::map<std::string, FolderContents> folders;  // AlbumPath -> its files
