@@ -98,6 +98,32 @@ TEST(SampleFiles, DcimAgreesWithTheDatabase) {
   EXPECT_EQ(bytes, summary.bytes_written);
 }
 
+// An edit's render is what the phone's Photos app writes: a HEIF photo's as HEIF, any other
+// photo's (a JPEG, a PNG screenshot, a GIF) as JPEG, a video's as QuickTime movie; nothing else
+// under PhotoData/Mutations is named like a render.
+TEST(SampleFiles, EditsHaveTheRendersAPhoneWrites) {
+  ae::test::TempDir dir;
+  Options o = small_options(3);
+  o.items = 140;  // enough edits for every kind of file
+  write_sample_phone(dir / "phone", o);
+  ReadConnection db(dir / "phone" / "PhotoData" / "Photos.sqlite");
+  std::set<std::string> kinds;
+  for (const Row& r : db.query("SELECT ZDIRECTORY, ZFILENAME FROM ZASSET WHERE ZADJUSTMENTSSTATE > 0 AND ZCLOUDLOCALSTATE = 1")) {
+    std::string ext = r[1]->substr(r[1]->rfind('.') + 1);
+    kinds.insert(ext);
+    const std::string render = ext == "MOV" || ext == "MP4" ? "mov" : ext == "HEIC" ? "heic" : "jpg";
+    const fs::path folder = dir / "phone" / "PhotoData" / "Mutations" / *r[0] / r[1]->substr(0, r[1]->rfind('.')) / "Adjustments";
+    EXPECT_TRUE(fs::is_regular_file(folder / ("FullSizeRender." + render))) << folder << " " << render;
+  }
+  EXPECT_TRUE(kinds.contains("PNG") || kinds.contains("GIF")) << "no edit of a PNG or a GIF to look at";
+  for (const auto& e : fs::recursive_directory_iterator(dir / "phone" / "PhotoData" / "Mutations")) {
+    const fs::path ext = e.path().extension();
+    if (e.path().stem() == "FullSizeRender") {
+      EXPECT_TRUE(ext == ".jpg" || ext == ".heic" || ext == ".mov") << e.path();
+    }
+  }
+}
+
 TEST(SampleFiles, DatabaseOnlyWritesNoDcim) {
   ae::test::TempDir dir;
   Options o = small_options(3);

@@ -1,6 +1,5 @@
 #include "tools/photos_app/photos_app.h"
 
-#include <cctype>
 #include <fstream>
 #include <set>
 
@@ -8,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tools/samplelib/dcim_files.h"
 #include "tools/samplelib/library_model.h"
 #include "tools/samplelib/photos_schema.h"
 
@@ -298,12 +298,10 @@ std::vector<std::filesystem::path> PhotosApp::edit(std::string_view asset_path, 
   const std::int64_t pk = find_asset(asset_path);
   const fs::path folder = render_folder(asset_path);
   fs::create_directories(folder);
-  std::string ext(asset_path.substr(asset_path.rfind('.') + 1));
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool video = ext == "mov" || ext == "mp4";
-  std::vector<fs::path> renders = {folder / ("FullSizeRender." + (video ? std::string("mov") : ext == "jpeg" ? "jpg" : ext))};
+  const std::string shown = render_name(std::string(asset_path));
+  std::vector<fs::path> renders = {folder / shown};
   const fs::path original = root_ / asset_path;
-  if (!video && fs::exists(original.parent_path() / (original.stem().string() + ".MOV")))
+  if (shown != "FullSizeRender.mov" && fs::exists(original.parent_path() / (original.stem().string() + ".MOV")))
     renders.push_back(folder / "FullSizeRender.mov");
   for (const fs::path& render : renders) {
     std::ofstream f(render, std::ios::binary | std::ios::trunc);

@@ -73,23 +73,28 @@ fs::path render_folder(const fs::path& root, const Asset& a) {
   return root / "PhotoData" / "Mutations" / fs::path(a.directory) / stem / "Adjustments";
 }
 
-// What the app writes for an edit: the render of the photo ("FullSizeRender.jpg" for a JPEG,
-// ".heic" for a HEIF photo) or of the video (".mov"), an edited Live Photo's movie render too,
-// and beside them the recipe and a working file, which are no photos.
+// What the app writes for an edit: the render of the photo or the video (render_name), an edited
+// Live Photo's movie render too, and beside them the recipe and a working file, which are no
+// photos.
 void write_edit(ContentWriter& writer, const fs::path& root, const Asset& a) {
   const fs::path folder = render_folder(root, a);
   fs::create_directories(folder);
-  std::string ext = a.filename.substr(a.filename.rfind('.') + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string still = ext == "jpeg" ? "jpg" : ext;
+  const std::string render = render_name(a.filename);
   const auto serial = static_cast<std::uint64_t>(a.pk) * 2 + (std::uint64_t{1} << 40);
-  writer.write(folder / ("FullSizeRender." + still), serial, a.size / 2 + 1);
+  writer.write(folder / render, serial, a.size / 2 + 1);
   if (a.kind->live_pair) writer.write(folder / "FullSizeRender.mov", serial + 1, a.companion_size / 2 + 1);
   writer.write(folder / "Adjustments.plist", serial + 2, 300);
-  writer.write(folder / ("PenultimateFullSizeRender." + still), serial + 3, a.size / 2 + 1);
+  writer.write(folder / ("Penultimate" + render), serial + 3, a.size / 2 + 1);
 }
 
 }  // namespace
+
+std::string render_name(const std::string& filename) {
+  std::string ext = filename.substr(filename.rfind('.') + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "mov" || ext == "mp4") return "FullSizeRender.mov";
+  return ext == "heic" ? "FullSizeRender.heic" : "FullSizeRender.jpg";
+}
 
 FileTotals write_dcim_files(const fs::path& root, const Library& library, std::uint64_t seed) {
   ContentWriter writer(derive_seed(seed, static_cast<std::uint64_t>(Stream::file_contents)));
