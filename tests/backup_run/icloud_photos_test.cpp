@@ -27,6 +27,13 @@ class ICloudPhotos : public BackupRunTest {
       if (fs::exists(phone_ / item) && i++ % 3 == 0) moved.push_back(app.restore_from_icloud(item));
     return moved;
   }
+  // The first `n` items of the library whose files are on the phone.
+  std::vector<std::string> photos_on_phone(std::size_t n) {
+    std::vector<std::string> photos;
+    for (const std::string& item : photos_app().library_items())
+      if (fs::exists(phone_ / item) && photos.size() < n) photos.push_back(item);
+    return photos;
+  }
   // Every file on the phone below a folder, as AssetPaths.
   std::set<std::string> phone_files(const std::string& folder) const {
     std::set<std::string> files;
@@ -209,9 +216,7 @@ TEST_F(ICloudPhotos, ARestoreFromICloudMovesNothingAway) {
 TEST_F(ICloudPhotos, SharedAlbumsHaveAFolderOfTheirOwn) {
   start_phone(small_phone());
   auto app = photos_app();
-  std::vector<std::string> photos;
-  for (const std::string& item : app.library_items())
-    if (fs::exists(phone_ / item) && photos.size() < 4) photos.push_back(item);
+  const std::vector<std::string> photos = photos_on_phone(4);
   ASSERT_EQ(photos.size(), 4u);
   const std::string family = app.add_to_shared_album("Family Share", photos[0]);
   app.add_to_shared_album("Family Share", photos[1]);
@@ -260,9 +265,7 @@ TEST_F(ICloudPhotos, SharedAlbumsHaveAFolderOfTheirOwn) {
 TEST_F(ICloudPhotos, SharedAlbumsAreFollowedWhenRenamedAndMovedAwayWhenLeft) {
   start_phone(small_phone());
   auto app = photos_app();
-  std::vector<std::string> photos;
-  for (const std::string& item : app.library_items())
-    if (fs::exists(phone_ / item) && photos.size() < 3) photos.push_back(item);
+  const std::vector<std::string> photos = photos_on_phone(3);
   ASSERT_EQ(photos.size(), 3u);
   app.add_to_shared_album("Family Share", photos[0]);
   app.add_to_shared_album("Family Share", photos[1]);
@@ -282,12 +285,16 @@ TEST_F(ICloudPhotos, SharedAlbumsAreFollowedWhenRenamedAndMovedAwayWhenLeft) {
   EXPECT_EQ(state()["albums"].size(), library.album_keys.size());
 
   app.rename_shared_album("Family Share", "Family 2027");
-  auto r = backup({"--refresh-db", "--prune"});
+  const std::string move = (fs::path("_Shared Albums") / "Family Share").string() + " → " +
+                           (fs::path("_Shared Albums") / "Family 2027").string() + "\n";
+  auto r = backup({"--refresh-db", "--dry-run", "--prune"});
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  EXPECT_NE(r.out.find("   📝 renamed/moved: " + (fs::path("_Shared Albums") / "Family Share").string() + " → " +
-                       (fs::path("_Shared Albums") / "Family 2027").string() + "\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("   📝 would rename/move: " + move), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("would move"), std::string::npos) << r.out;  // no name of the album's to the removed folder
+  EXPECT_EQ(files_in(shared / "Family Share"), family);
+  r = backup({"--prune"});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("   📝 renamed/moved: " + move), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(shared / "Family Share"));
   EXPECT_EQ(files_in(shared / "Family 2027"), family);
   EXPECT_FALSE(fs::exists(out_ / "_Removed"));
