@@ -84,16 +84,35 @@ std::string map_text(std::string_view text, std::span<const CaseMapping> table) 
 
 }  // namespace
 
-std::string fold_case(std::string_view text) { return map_text(text, fold_table()); }
-
-std::string to_upper(std::string_view text) { return map_text(text, upper_table()); }
-
-std::string to_lower(std::string_view text) { return map_text(text, lower_table()); }
-
 bool is_ascii(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
+}
+
+namespace {
+
+// ASCII text, as most names and paths of a library are, needs no table: of its characters only
+// the letters have a case mapping, each to the other case's letter.
+std::string ascii_cased(std::string_view text, char first, char last) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= first && c <= last) c = static_cast<char>(c ^ 0x20);
+  return out;
+}
+
+}  // namespace
+
+std::string fold_case(std::string_view text) {
+  return is_ascii(text) ? ascii_cased(text, 'A', 'Z') : map_text(text, fold_table());
+}
+
+std::string to_upper(std::string_view text) {
+  return is_ascii(text) ? ascii_cased(text, 'a', 'z') : map_text(text, upper_table());
+}
+
+std::string to_lower(std::string_view text) {
+  return is_ascii(text) ? ascii_cased(text, 'A', 'Z') : map_text(text, lower_table());
 }
 
 std::string prefix(std::string_view text, std::size_t count) {

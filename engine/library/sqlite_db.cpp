@@ -144,7 +144,8 @@ Database::Database(const std::filesystem::path& file, std::uint64_t max_steps) :
   const bool exists = std::filesystem::exists(platform::status(file, ec));
   const std::string name = exists ? platform::utf8(platform::long_path(file)) : std::string(":memory:");
   if (exists) leftovers_.emplace(file);
-  int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY, LONG_PATH_VFS);
+  // One thread uses a connection and its statements: no lock around every call into the library.
+  int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, LONG_PATH_VFS);
   if (rc == SQLITE_OK) rc = defend(db_, budget_);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
