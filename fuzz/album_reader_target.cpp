@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [path, members] : index.albums) {
       AE_FUZZ_CHECK(!path.empty());
       AE_FUZZ_CHECK(index.album_keys.count(path) == 1);
-      for (const auto& m : members) AE_FUZZ_CHECK(index.all_files.count(m) == 1);
+      for (const auto& m : members) AE_FUZZ_CHECK(index.all_files.count(std::string(m)) == 1);
     }
     for (const auto& [path, when] : index.dates) AE_FUZZ_CHECK(index.all_files.count(std::string(path)) == 1);
     for (const auto& [path, types] : index.media) AE_FUZZ_CHECK(index.all_files.count(std::string(path)) == 1);

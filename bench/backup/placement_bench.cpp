@@ -37,7 +37,7 @@ void place_albums(const ae::AlbumIndex& index, const fs::path& cache, const fs::
   ae::Placement placement(cache, out, &index.dates, true, &placed);
   for (const auto& [album, members] : index.albums) {
     const fs::path folder = out / ae::platform::from_utf8(album);
-    for (const std::string& rel : members) placement.place_asset(rel, folder);
+    for (const std::string_view rel : members) placement.place_asset(rel, folder);
     if (flush) placement.flush_changed_folders();
   }
   if (placed.empty()) throw std::runtime_error("nothing placed");

@@ -1,7 +1,7 @@
 #include "engine/download/cached_files.h"
 
-#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "engine/device/partial_file.h"
 #include "engine/library/asset_trees.h"
@@ -34,8 +34,7 @@ std::optional<fs::path> tree_folder(const fs::path& cache, std::string_view tree
 
 }  // namespace
 
-std::vector<CachedFile> cached_files(const fs::path& cache) {
-  std::vector<CachedFile> files;
+void for_each_cached_file(const fs::path& cache, const std::function<void(CachedFile&&)>& visit) {
   std::vector<std::string_view> trees(ASSET_TREES.begin(), ASSET_TREES.end());
   trees.push_back(MUTATIONS_TREE);
   for (const std::string_view tree : trees) {
@@ -44,11 +43,9 @@ std::vector<CachedFile> cached_files(const fs::path& cache) {
     platform::walk_folder(*root, [&](const fs::path& relative, platform::EntryKind kind) {
       if (kind == platform::EntryKind::folder) return;
       std::string asset = asset_path(tree, relative);
-      if (!is_resume_file(asset)) files.push_back({std::move(asset), kind == platform::EntryKind::link});
+      if (!is_resume_file(asset)) visit({std::move(asset), kind == platform::EntryKind::link});
     });
   }
-  std::ranges::sort(files, {}, &CachedFile::asset);
-  return files;
 }
 
 }  // namespace ae

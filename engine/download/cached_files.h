@@ -2,8 +2,8 @@
 // The files that lie in a cache's asset trees (DCIM, the photo folders of PhotoData and the edits' renders in PhotoData/Mutations), by
 // AssetPath, found without entering any link.
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace ae {
 
@@ -12,9 +12,10 @@ struct CachedFile {
   bool is_link = false;
 };
 
-// Every file and link below each asset tree of `cache`, the partial and size files of unfinished
-// downloads left out, in code-point order of their AssetPaths. None from a tree that is not there. Raises
+// Calls `visit` for every file and link below each asset tree of `cache`, the partial and size
+// files of unfinished downloads left out, in the order the folders list them (a large cache's
+// files are never all held at once). None from a tree that is not there. Raises
 // std::filesystem::filesystem_error when a folder cannot be listed.
-std::vector<CachedFile> cached_files(const std::filesystem::path& cache);
+void for_each_cached_file(const std::filesystem::path& cache, const std::function<void(CachedFile&&)>& visit);
 
 }  // namespace ae

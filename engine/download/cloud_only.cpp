@@ -1,7 +1,8 @@
 #include "engine/download/cloud_only.h"
 
+#include <algorithm>
 #include <map>
-#include <unordered_set>
+#include <string_view>
 
 #include "engine/download/reports.h"
 #include "engine/frame/channels.h"
@@ -29,14 +30,14 @@ constexpr const char* ABSENT_EN =
     "Those marked \"not on the iPhone\" are named by the library, but their files are missing from the iPhone; "
     "\"Download and Keep Originals\" does not bring them back.\n";
 
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
+std::string joined(const std::vector<std::string_view>& parts, const std::string& separator) {
   std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : separator) + p;
+  for (const std::string_view p : parts) (out += out.empty() ? "" : separator) += p;
   return out;
 }
 
 struct Missing {
-  std::vector<std::string> albums;
+  std::vector<std::string_view> albums;  // AlbumPaths of the index
   bool in_icloud = false;
 };
 
@@ -69,13 +70,19 @@ void log_counts(std::size_t in_icloud, std::size_t absent, const std::string& re
 
 std::size_t report_cloud_only(const std::filesystem::path& out, const AlbumIndex& index,
                               const std::vector<RemoteFile>& remote_files, bool hidden_left_out) {
-  std::unordered_set<std::string_view> present;
-  for (const RemoteFile& f : remote_files) present.insert(f.path);
+  // The listed paths in code-point order, walked beside all_files (also in that order): a view
+  // per file rather than a hashed set of them.
+  std::vector<std::string_view> present;
+  present.reserve(remote_files.size());
+  for (const RemoteFile& f : remote_files) present.push_back(f.path);
+  std::ranges::sort(present);
+  auto listed = present.begin();
   // std::map keeps UTF-8 text in code-point order.
   std::map<std::string_view, Missing> missing;
   std::size_t in_icloud = 0;
   for (const std::string& item : index.all_files) {
-    if (present.contains(item) || (hidden_left_out && index.hidden.contains(item))) continue;
+    while (listed != present.end() && *listed < item) ++listed;
+    if ((listed != present.end() && *listed == item) || (hidden_left_out && index.hidden.contains(item))) continue;
     const bool not_local = index.not_local.contains(item);
     missing[item].in_icloud = not_local;
     in_icloud += not_local;
@@ -86,7 +93,7 @@ std::size_t report_cloud_only(const std::filesystem::path& out, const AlbumIndex
     return 0;
   }
   for (const auto& [album, members] : index.albums)
-    for (const std::string& member : members)
+    for (const std::string_view member : members)
       if (const auto it = missing.find(member); it != missing.end()) it->second.albums.push_back(album);
 
   std::vector<std::string> lines;

@@ -26,9 +26,9 @@ constexpr double RETRY_PAUSE = 1.0;
 void make_folder(const fs::path& local) {
   const fs::path folder = local.parent_path();
   std::error_code ec;
-  if (made_dirs().contains(folder) && fs::is_directory(platform::status(folder, ec))) return;
+  if (made_dirs().contains(folder.native()) && fs::is_directory(platform::status(folder, ec))) return;
   _retry_local([&] { platform::create_directories_durably(folder); }, local);
-  made_dirs().insert(folder);
+  made_dirs().insert(folder.native());
 }
 
 // Runs a write to `path`; a failure that retrying cannot fix ends the run as LocalIOError.

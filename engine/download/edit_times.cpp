@@ -93,8 +93,10 @@ void EditTimes::set_aside_changed(const AlbumIndex& index, const std::vector<std
 
 void EditTimes::record(const AlbumIndex& index, const std::vector<std::string_view>& items,
                        const std::vector<RemoteFile>& listed) {
+  // The listed files of the renders' tree alone, not a set of a whole library's listing.
   std::unordered_set<std::string_view> on_phone;
-  for (const RemoteFile& f : listed) on_phone.insert(f.path);
+  for (const RemoteFile& f : listed)
+    if (f.path.starts_with(MUTATIONS_TREE)) on_phone.insert(f.path);
   CacheGuard guard(cache_);
   auto times = times_;
   for (const std::string_view item : items)

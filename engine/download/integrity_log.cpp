@@ -21,7 +21,7 @@ IntegrityLog::IntegrityLog(std::filesystem::path cache) : cache_(std::move(cache
   unsaved_ = loaded.has_journal;
 }
 
-void IntegrityLog::add(const std::string& asset, const FileDigest& digest) {
+void IntegrityLog::add(std::string_view asset, const FileDigest& digest) {
   if (damaged_ || !recordable(asset)) return;
   if (!journal_) {
     const auto journal = journal_path(cache_);

@@ -28,7 +28,7 @@ class IntegrityLog {
   // Records a cached file's size and hash, appending its line to the journal (created on the
   // first call, its name flushed to the disk at once: the journal is also the sign that a backup
   // did not end). Raises std::system_error when the journal cannot be written.
-  void add(const std::string& asset, const FileDigest& digest);
+  void add(std::string_view asset, const FileDigest& digest);
 
   // Writes the record with every entry in one atomic step and removes the journal (flushed first,
   // so that a power cut at any moment leaves a whole record or a journal that reads); does nothing

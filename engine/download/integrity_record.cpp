@@ -1,8 +1,6 @@
 #include "engine/download/integrity_record.h"
 
 #include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
@@ -26,7 +24,7 @@ std::optional<std::uint64_t> whole_number(std::string_view digits) {
 }
 
 // "check hash size path" → the entry, when the check matches the rest of the line.
-std::optional<std::pair<std::string, FileDigest>> parse_entry(std::string_view line) {
+std::optional<RecordEntry> parse_entry(std::string_view line) {
   const auto first = line.find(' ');
   if (first == std::string_view::npos) return std::nullopt;
   const std::string_view check = line.substr(0, first), rest = line.substr(first + 1);
@@ -38,62 +36,84 @@ std::optional<std::pair<std::string, FileDigest>> parse_entry(std::string_view l
   const auto size = whole_number(rest.substr(second + 1, third - second - 1));
   const std::string_view asset = rest.substr(third + 1);
   if (!hash || !size || asset.empty()) return std::nullopt;
-  return std::pair{std::string(asset), FileDigest{*size, *hash}};
+  return RecordEntry{asset, FileDigest{*size, *hash}};
 }
 
-// The file's bytes; none when it is no regular file (not followed when a link) or unreadable.
-std::optional<std::string> read_bytes(const fs::path& file) {
+// Reads the file a line at a time, never the whole of a large library's record at once: calls
+// `line(text, number)` for every line that ends in "\n" (number 1 for the first), until it
+// returns false. `torn` becomes the text after the last line end (empty when the file ends with
+// one). False when the file is no regular file (not followed when a link) or cannot be read.
+template <class Line>
+bool read_lines(const fs::path& file, std::string& torn, Line&& line) {
   std::error_code ec;
-  if (!fs::is_regular_file(platform::symlink_status(file, ec))) return std::nullopt;
+  if (!fs::is_regular_file(platform::symlink_status(file, ec))) return false;
   std::ifstream in(platform::long_path(file), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-// Splits at "\n"; `torn` is the text after the last line end (empty when the text ends with one).
-std::vector<std::string_view> lines_of(std::string_view text, std::string_view& torn) {
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1)
-    lines.push_back(text.substr(at, end - at));
-  torn = text.substr(at);
-  return lines;
+  if (!in) return false;
+  std::string text;
+  for (std::size_t number = 1; std::getline(in, text); ++number) {
+    if (in.eof()) {
+      torn = std::move(text);
+      break;
+    }
+    if (!line(std::string_view(text), number)) break;
+  }
+  return !in.bad();
 }
 
 // The record proper: heading, entries, end line; nothing after it.
-std::optional<RecordDamage> read_record_file(const fs::path& file, const std::string& text, RecordEntries& entries) {
-  std::string_view torn;
-  const auto lines = lines_of(text, torn);
-  if (lines.empty() || lines.front() != HEADING) return RecordDamage{file, 1};
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].starts_with(END)) {
-      const auto count = whole_number(lines[i].substr(END.size()));
-      if (!count || *count != entries.size() || i + 1 != lines.size() || !torn.empty())
-        return RecordDamage{file, i + 1};
-      return std::nullopt;
+std::optional<RecordDamage> read_record_file(const fs::path& file, RecordEntries& entries) {
+  std::optional<RecordDamage> damage;
+  std::size_t lines = 0, end_line = 0;
+  std::string torn;
+  const bool read = read_lines(file, torn, [&](std::string_view line, std::size_t number) {
+    lines = number;
+    if (end_line != 0) {  // a line after the end line
+      damage = RecordDamage{file, end_line};
+      return false;
     }
-    auto entry = parse_entry(lines[i]);
-    if (!entry) return RecordDamage{file, i + 1};
-    entries.insert_or_assign(std::move(entry->first), entry->second);
-  }
-  return RecordDamage{file, lines.size() + 1};  // cut short before its end line
+    if (number == 1) {
+      if (line != HEADING) damage = RecordDamage{file, 1};
+      return !damage;
+    }
+    if (line.starts_with(END)) {
+      const auto count = whole_number(line.substr(END.size()));
+      end_line = number;
+      if (!count || *count != entries.size()) damage = RecordDamage{file, number};
+      return !damage;
+    }
+    const auto entry = parse_entry(line);
+    if (!entry) {
+      damage = RecordDamage{file, number};
+      return false;
+    }
+    entries.insert_or_assign(entry->asset, entry->digest);
+    return true;
+  });
+  if (!read) return RecordDamage{file, 0};
+  if (damage) return damage;
+  if (lines == 0) return RecordDamage{file, 1};
+  if (end_line == 0) return RecordDamage{file, lines + 1};  // cut short before its end line
+  if (!torn.empty()) return RecordDamage{file, end_line};
+  return std::nullopt;
 }
 
-std::optional<RecordDamage> read_journal_file(const fs::path& file, const std::string& text, RecordEntries& entries,
-                                              RecordEntries& journal) {
+std::optional<RecordDamage> read_journal_file(const fs::path& file, RecordEntries& entries, RecordEntries& journal) {
   // A line cut short by a crash, or the NUL bytes where a power cut lost the lines' data (never a
   // line end among them): the files of such lines are hashed again by the next backup.
-  std::string_view torn;
-  const auto lines = lines_of(text, torn);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    auto entry = parse_entry(lines[i]);
-    if (!entry) return RecordDamage{file, i + 1};
-    journal.insert_or_assign(entry->first, entry->second);
-    entries.insert_or_assign(std::move(entry->first), entry->second);
-  }
-  return std::nullopt;
+  std::optional<RecordDamage> damage;
+  std::string torn;
+  const bool read = read_lines(file, torn, [&](std::string_view line, std::size_t number) {
+    const auto entry = parse_entry(line);
+    if (!entry) {
+      damage = RecordDamage{file, number};
+      return false;
+    }
+    journal.insert_or_assign(entry->asset, entry->digest);
+    entries.insert_or_assign(entry->asset, entry->digest);
+    return true;
+  });
+  if (!read) return RecordDamage{file, 0};
+  return damage;
 }
 
 }  // namespace
@@ -107,14 +127,12 @@ LoadedRecord load_record(const fs::path& cache) {
     std::error_code ec;
     if (!fs::exists(platform::symlink_status(file, ec))) return false;
     loaded.exists = true;
-    if (loaded.damage) return true;
-    const auto text = read_bytes(file);
-    loaded.damage = text ? parse(file, *text, loaded.entries) : RecordDamage{file, 0};
+    if (!loaded.damage) loaded.damage = parse(file);
     return true;
   };
-  read(record_path(cache), read_record_file);
-  loaded.has_journal = read(journal_path(cache), [&](const fs::path& file, const std::string& text, RecordEntries& entries) {
-    return read_journal_file(file, text, entries, loaded.journal);
+  read(record_path(cache), [&](const fs::path& file) { return read_record_file(file, loaded.entries); });
+  loaded.has_journal = read(journal_path(cache), [&](const fs::path& file) {
+    return read_journal_file(file, loaded.entries, loaded.journal);
   });
   return loaded;
 }

@@ -13,17 +13,14 @@
 // had not reached the disk.
 #include <cstddef>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/download/content_hash.h"
+#include "engine/download/record_entries.h"
 
 namespace ae {
-
-// By AssetPath, in code-point order.
-using RecordEntries = std::map<std::string, FileDigest, std::less<>>;
 
 std::filesystem::path record_path(const std::filesystem::path& cache);
 std::filesystem::path journal_path(const std::filesystem::path& cache);

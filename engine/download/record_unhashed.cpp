@@ -1,5 +1,6 @@
 #include "engine/download/record_unhashed.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,9 +22,11 @@ constexpr std::size_t COUNTER_EVERY = 200;
 void record_unhashed(const std::filesystem::path& cache, IntegrityLog& record) {
   if (record.damaged()) return;
   std::vector<std::string> unhashed;
-  for (CachedFile& f : cached_files(cache))
+  for_each_cached_file(cache, [&](CachedFile&& f) {
     if (!f.is_link && recordable(f.asset) && !record.has(f.asset)) unhashed.push_back(std::move(f.asset));
+  });
   if (unhashed.empty()) return;
+  std::ranges::sort(unhashed);
   const std::string n = std::to_string(unhashed.size());
   log(t("   整合性の記録: 記録の無い取得済みファイル " + n + " 個を読んで記録します",
         "   Integrity record: reading " + n + " cached files that have no entry yet"));

@@ -2,8 +2,8 @@
 
 namespace ae {
 
-std::set<std::filesystem::path>& made_dirs() {
-  static std::set<std::filesystem::path> dirs;
+std::unordered_set<std::filesystem::path::string_type>& made_dirs() {
+  static std::unordered_set<std::filesystem::path::string_type> dirs;
   return dirs;
 }
 

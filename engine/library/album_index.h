@@ -33,8 +33,8 @@ struct BurstFrame {
   bool shown = true;
 };
 
-// Move-only: dates, media, original_names, not_local, the flags and the bursts are keyed by views
-// of the paths held in all_files.
+// Move-only: the album members, dates, media, original_names, not_local, the flags and the bursts
+// are views of the paths held in all_files, each path held once however many albums show it.
 struct AlbumIndex {
   AlbumIndex() = default;
   AlbumIndex(AlbumIndex&&) = default;
@@ -43,9 +43,9 @@ struct AlbumIndex {
   AlbumIndex& operator=(const AlbumIndex&) = delete;
 
   // AlbumPath → members (AssetPaths), in the order each path received its first member.
-  OrderedMap<std::string, std::vector<std::string>> albums;
+  OrderedMap<std::string, std::vector<std::string_view>> albums;
   // iCloud Shared Albums: folder name below the shared-albums folder → members, as `albums`.
-  OrderedMap<std::string, std::vector<std::string>> shared_albums;
+  OrderedMap<std::string, std::vector<std::string_view>> shared_albums;
   // AssetPath of every photo and video not in the trash.
   std::set<std::string> all_files;
   // AssetPath → capture time (seconds since 1970 at the place of capture).
@@ -54,7 +54,7 @@ struct AlbumIndex {
   std::unordered_map<std::string, std::string> album_keys;
   // Folder name below the shared-albums folder → AlbumKey.
   std::unordered_map<std::string, std::string> shared_album_keys;
-  // AssetPath → media-type keys in listing order; empty for a plain photo.
+  // AssetPath → media-type keys in listing order; none for a plain photo.
   std::unordered_map<std::string_view, std::vector<std::string_view>> media;
   // AssetPath → the original file name the library records, for items outside DCIM.
   std::unordered_map<std::string_view, std::string> original_names;
@@ -63,7 +63,7 @@ struct AlbumIndex {
   // AssetPaths that the Photos app shows only in its Hidden album; `albums` leaves them out.
   std::unordered_set<std::string_view> hidden;
   // AlbumPath → its hidden members: the album is the phone's, but shows none of them.
-  std::unordered_map<std::string, std::vector<std::string>> hidden_members;
+  std::unordered_map<std::string, std::vector<std::string_view>> hidden_members;
   // AssetPaths of the Favorites album (hidden ones included).
   std::unordered_set<std::string_view> favorites;
   // AssetPaths that the Photos app shows edited.

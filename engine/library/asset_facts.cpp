@@ -50,7 +50,9 @@ void store_date(const DbValue& created, const DbValue& offset, std::string_view 
 
 void store_media(const std::array<DbValue, 5>& raw, const std::string& file, std::string_view path,
                  AlbumIndex& index) {
-  index.media[path] = classify_media_all(raw[0], raw[1], raw[2], raw[3], raw[4], file);
+  // A plain photo, of no media type, has no entry: most of a library, an entry each otherwise.
+  if (auto types = classify_media_all(raw[0], raw[1], raw[2], raw[3], raw[4], file); !types.empty())
+    index.media[path] = std::move(types);
   ++index.raw_combo[RawCombo{raw, unicode::to_upper(file_extension(file))}];
 }
 
@@ -108,7 +110,6 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
   auto st = db.prepare(sql);
   const std::size_t expected = asset_rows(db, asset_filter);
   if (read.dates) index.dates.reserve(expected);
-  if (read.media) index.media.reserve(expected);
   while (st.step()) {
     const auto directory = st.text(0);
     const auto file = st.text(1);

@@ -1,6 +1,8 @@
 #include "engine/library/parse_albums.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/frame/app_dir.h"
@@ -57,14 +59,17 @@ std::unordered_map<std::int64_t, AlbumNode> read_album_rows(const Database& db, 
 
 struct Membership {
   std::int64_t album;
+  // A view of the item's path in all_files; empty when the directory or the file name is empty or
+  // absent, or refused. Every member is an item of the library: the asset read takes the same rows.
+  std::string_view asset_path;
   bool shared = false;  // of an iCloud Shared Album
-  std::string asset_path;  // empty when the directory or the file name is empty or absent, or refused
-  bool hidden;             // the album shows it only in the Hidden album
+  bool hidden = false;  // the album shows it only in the Hidden album
 };
 
 std::vector<Membership> read_memberships(const Database& db, const JoinTable& join,
                                          const std::vector<std::string>& album_cols,
-                                         const std::vector<std::string>& asset_cols, AssetPathFilter& filter) {
+                                         const std::vector<std::string>& asset_cols, AssetPathFilter& filter,
+                                         std::set<std::string>& all_files) {
   const std::string hidden = has(asset_cols, "ZHIDDEN") ? "a.ZHIDDEN" : "NULL";
   auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME, g.ZKIND, " + hidden + " FROM " + _qi(join.table) +
                        " j JOIN ZGENERICALBUM g ON g.Z_PK = j." + _qi(join.album_column) +
@@ -80,8 +85,9 @@ std::vector<Membership> read_memberships(const Database& db, const JoinTable& jo
     const auto file = st.text(2);
     const bool named = directory && file && !directory->empty() && !file->empty();
     std::string path = named ? *directory + "/" + *file : std::string();
-    if (named && !filter.keep(path)) path.clear();
-    rows.push_back({*pk, as_key(st.column(3)) == KIND_SHARED_ALBUM, std::move(path), equals_number(st.column(4), 1)});
+    std::string_view item;
+    if (named && filter.keep(path)) item = *all_files.insert(std::move(path)).first;
+    rows.push_back({*pk, item, as_key(st.column(3)) == KIND_SHARED_ALBUM, equals_number(st.column(4), 1)});
   }
   return rows;
 }
@@ -132,7 +138,7 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   const auto album_cols = cols("ZGENERICALBUM");
   const auto nodes = read_album_rows(db, album_cols);
   AssetPathFilter filter;
-  auto memberships = read_memberships(db, *join, album_cols, asset_cols, filter);
+  const auto memberships = read_memberships(db, *join, album_cols, asset_cols, filter, index.all_files);
   AlbumNamer namer(nodes);
   const auto paths = album_paths(namer, memberships, false);
   AlbumNamer shared_namer = shared_album_namer(nodes, memberships);
@@ -140,7 +146,7 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
 
   // When two albums end up at one path, the album of the later row gives the key.
   std::unordered_map<std::string_view, std::int64_t> key_album, shared_key_album;
-  for (auto& m : memberships) {
+  for (const Membership& m : memberships) {
     if (m.asset_path.empty()) continue;
     const auto& named = m.shared ? shared_paths : paths;
     const auto path = named.find(m.album);
@@ -149,15 +155,15 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
     if (m.shared) {
       // A hidden photo stays hidden, in a shared album too.
       auto& shown = index.shared_albums[path->second];
-      if (!m.hidden) shown.push_back(std::move(m.asset_path));
+      if (!m.hidden) shown.push_back(m.asset_path);
       shared_key_album[path->second] = m.album;
       continue;
     }
     auto& shown = index.albums[path->second];
     if (m.hidden)
-      index.hidden_members[path->second].push_back(std::move(m.asset_path));
+      index.hidden_members[path->second].push_back(m.asset_path);
     else
-      shown.push_back(std::move(m.asset_path));
+      shown.push_back(m.asset_path);
     key_album[path->second] = m.album;
   }
   for (const auto& [path, album] : key_album) index.album_keys[std::string(path)] = namer.node(album)->key;

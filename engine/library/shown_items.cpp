@@ -69,7 +69,7 @@ ShownItems shown_items(const AlbumIndex& index) {
     }
     if (index.favorites.contains(item) && !shared.contains(item)) shown.favorites.push_back(item);
     if (set_aside.contains(item) || shared.contains(item)) continue;
-    shown.library.insert(item);
+    shown.library.push_back(item);
     if (!in_album.contains(item)) shown.unsorted.push_back(item);
   }
   shown.bursts = burst_groups(index);

@@ -22,7 +22,7 @@ void log_shared_albums(const AlbumIndex& index) {
             "（共有アルバムの写真は縮小版です: 写真は長辺 2048 ピクセル、ビデオは 720p）",
         "   " + albums + " shared albums / " + items + " photos & videos → " + root +
             " (shared-album copies are reduced: photos 2048 px on the long edge, videos 720p)"));
-  std::vector<const std::pair<std::string, std::vector<std::string>>*> listing;
+  std::vector<const std::pair<std::string, std::vector<std::string_view>>*> listing;
   for (const auto& album : index.shared_albums) listing.push_back(&album);
   std::sort(listing.begin(), listing.end(), [](auto* a, auto* b) { return a->first < b->first; });
   for (const auto* album : listing)
@@ -69,7 +69,7 @@ ReviewResult review_albums(const std::filesystem::path& db_path, const RunOption
   log_shown_apart(index, shown, options.edits);
   _event("counts", "{\"items\": " + items + ", \"albums\": " + albums + "}");
 
-  std::vector<const std::pair<std::string, std::vector<std::string>>*> listing;
+  std::vector<const std::pair<std::string, std::vector<std::string_view>>*> listing;
   for (const auto& album : index.albums) listing.push_back(&album);
   std::sort(listing.begin(), listing.end(), [](auto* a, auto* b) { return a->first < b->first; });
   for (const auto* album : listing)

@@ -85,6 +85,7 @@ std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& ses
   for (const std::string_view item : backed_up_edits(options, index)) outside_dcim.push_back(edit_folder(item));
   auto files = session.with_reconnect([&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache); });
   if (options.hidden == HiddenItems::skip) leave_hidden_out(index, files);
+  files.shrink_to_fit();  // held through the whole download
   return files;
 }
 

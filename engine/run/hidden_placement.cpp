@@ -88,7 +88,7 @@ void withdraw_hidden(Placing& p, const std::unordered_set<std::string_view>& kep
   Withdrawal withdrawal(p, kept);
   for (const auto& [album, members] : p.index.hidden_members) {
     const fs::path folder = p.folders.out / platform::from_utf8(album);
-    for (const std::string& item : members) {
+    for (const std::string_view item : members) {
       _check_cancel();
       withdrawal.names(item, folder);
     }

@@ -38,7 +38,7 @@ void place_albums(Placing& p) {
   PlacementCounter counter({"アルバム振り分け", "albums"}, total, true);
   for (const auto& [path, members] : p.index.albums) {
     const fs::path folder = p.folders.out / platform::from_utf8(path);
-    for (const std::string& item : members) {
+    for (const std::string_view item : members) {
       _check_cancel();
       p.place_member(item, folder);
       counter.step(item);
@@ -56,7 +56,7 @@ void place_shared_albums(Placing& p) {
   PlacementCounter counter({"共有アルバム", "shared albums"}, total);
   for (const auto& [name, members] : p.index.shared_albums) {
     const fs::path folder = root / platform::from_utf8(name);
-    for (const std::string& item : members) {
+    for (const std::string_view item : members) {
       _check_cancel();
       p.place_member(item, folder);
       counter.step(item);

@@ -50,8 +50,9 @@ bool verify_backup(const RunOptions& options) {
   require_record(folders);
   RunLocks locks;  // a backup running at the same time would be seen half done
   locks.lock(folders.out);
-  // Read again under the lock: a backup that ended meanwhile has written it anew.
-  const LoadedRecord record = require_record(folders);
+  // Read again under the lock: a backup that ended meanwhile has written it anew. Only the cache
+  // check reads it; it goes before the names check reads the library.
+  std::optional<LoadedRecord> record = require_record(folders);
 
   Findings findings;
   log(t("   キャッシュのファイルを読み直しています…", "   Re-reading the cached files…"));
@@ -60,8 +61,9 @@ bool verify_backup(const RunOptions& options) {
   {
     std::optional<NameFoldersAhead> ahead;  // until the names check, which comes after
     if (last) ahead.emplace(folders, last->names);
-    files = verify_cache(folders.cache, record.entries, findings);
+    files = verify_cache(folders.cache, record->entries, findings);
   }
+  record.reset();
   std::optional<std::size_t> names = 0;
   if (last) {
     const StateRecord state = load_state(folders.out);

@@ -1,5 +1,6 @@
 #include "engine/run/verify_cache.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,13 +25,13 @@ constexpr std::size_t LOOKUP_COUNTER_EVERY = 20000;
 // A cached file to read, its path made again when it is read: a library's worth of paths would
 // cost more than the record itself.
 struct ToRead {
-  const std::string* asset;
-  const FileDigest* recorded;
+  std::size_t entry;  // its place in the record
   std::uint64_t size;
 };
 
 // A recorded name that is no plain file any more; none when it is one (or the reason to skip it).
-std::optional<Finding> not_a_file(const std::string& asset, const fs::path& file, std::uint64_t& size) {
+std::optional<Finding> not_a_file(std::string_view asset_path, const fs::path& file, std::uint64_t& size) {
+  const std::string asset(asset_path);
   std::error_code ec;
   const fs::file_status status = platform::symlink_status(file, ec);
   if (!fs::exists(status))
@@ -45,21 +46,22 @@ std::optional<Finding> not_a_file(const std::string& asset, const fs::path& file
   return std::nullopt;
 }
 
-std::optional<Finding> compare(const fs::path& cache, const ToRead& f) {
+std::optional<Finding> compare(const fs::path& cache, const RecordEntry& recorded) {
+  const std::string asset(recorded.asset);
   FileDigest now;
   try {
-    now = hash_file(cache / platform::from_utf8(*f.asset));
+    now = hash_file(cache / platform::from_utf8(asset));
   } catch (const std::system_error& e) {
-    return Finding{FindingKind::changed, *f.asset, t("読めません: ", "cannot be read: ") + e.what()};
+    return Finding{FindingKind::changed, asset, t("読めません: ", "cannot be read: ") + e.what()};
   }
-  if (now.size != f.recorded->size) {
-    const std::string sizes = std::to_string(now.size) + " / " + std::to_string(f.recorded->size);
-    return Finding{FindingKind::changed, *f.asset,
+  if (now.size != recorded.digest.size) {
+    const std::string sizes = std::to_string(now.size) + " / " + std::to_string(recorded.digest.size);
+    return Finding{FindingKind::changed, asset,
                    t("大きさが記録と違います（今 / 記録: " + sizes + " バイト）",
                      "its size differs from the record (now / recorded: " + sizes + " bytes)")};
   }
-  if (now.hash != f.recorded->hash)
-    return Finding{FindingKind::changed, *f.asset, t("内容が記録と違います", "its content differs from the record")};
+  if (now.hash != recorded.digest.hash)
+    return Finding{FindingKind::changed, asset, t("内容が記録と違います", "its content differs from the record")};
   return std::nullopt;
 }
 
@@ -77,7 +79,8 @@ std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Fi
   ProgressPace looking(LOOKUP_COUNTER_EVERY);
   std::size_t looked = 0;
   bool looked_shown = false;
-  for (const auto& [asset, recorded] : entries) {
+  for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+    const std::string_view asset = entries[entry].asset;
     if (looking.due(++looked)) {
       const std::string counts = std::to_string(looked) + "/" + std::to_string(entries.size());
       log(t("\r   キャッシュのファイルを確認中… " + counts, "\r   looking up the cached files… " + counts), "");
@@ -89,24 +92,28 @@ std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Fi
       findings.push_back(std::move(*wrong));
       continue;
     }
-    reads.push_back({&asset, &recorded, size});
+    reads.push_back({entry, size});
     total += size;
   }
   if (looked_shown && reads.empty()) log();  // no read counter follows to take the line over
-  for (const CachedFile& f : cached_files(cache)) {
-    if (entries.contains(f.asset)) continue;
+  std::vector<CachedFile> unknown;
+  for_each_cached_file(cache, [&](CachedFile&& f) {
+    if (!entries.contains(f.asset)) unknown.push_back(std::move(f));
+  });
+  std::ranges::sort(unknown, {}, &CachedFile::asset);
+  for (const CachedFile& f : unknown)
     findings.push_back({FindingKind::unknown, f.asset,
                         f.is_link ? t("記録に無いリンクです", "a link that no backup made")
                                   : t("整合性の記録にありません", "it has no entry in the integrity record")});
-  }
 
   std::uint64_t done = 0;
   ProgressPace pace(COUNTER_EVERY);
   for (std::size_t i = 0; i < reads.size(); ++i) {
     _check_cancel();
-    if (auto wrong = compare(cache, reads[i])) findings.push_back(std::move(*wrong));
+    const RecordEntry recorded = entries[reads[i].entry];
+    if (auto wrong = compare(cache, recorded)) findings.push_back(std::move(*wrong));
     done += reads[i].size;
-    _progress("verify", i + 1, reads.size(), done, total, asset_name(*reads[i].asset));
+    _progress("verify", i + 1, reads.size(), done, total, asset_name(recorded.asset));
     if (pace.due(i + 1) || i + 1 == reads.size()) counter(i + 1, reads.size(), done, total);
   }
   return reads.size();

@@ -38,7 +38,7 @@ void for_each_target(const fs::path& out, const LastBackup& backup, const AlbumI
   for (const auto& [album, members] : index.albums) {
     const fs::path folder = out / platform::from_utf8(album);
     in_folder.clear();
-    for (const std::string& asset : members)
+    for (const std::string_view asset : members)
       if (in_folder.insert(asset).second) check(folder, asset);
   }
   // The shared albums' members, once each in their folder; they are in no other folder.
@@ -47,7 +47,7 @@ void for_each_target(const fs::path& out, const LastBackup& backup, const AlbumI
     for (const auto& [name, members] : index.shared_albums) {
       const fs::path folder = root / platform::from_utf8(name);
       in_folder.clear();
-      for (const std::string& asset : members)
+      for (const std::string_view asset : members)
         if (in_folder.insert(asset).second) check(folder, asset);
     }
   }

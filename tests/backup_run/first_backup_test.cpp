@@ -49,7 +49,8 @@ TEST_F(FirstBackup, PlacesEveryAlbumAndASecondRunChangesNothing) {
   const AlbumIndex library = read_library();
   for (const auto& [path, members] : library.albums) {
     const auto files = files_in(out_ / path);
-    for (const std::string& m : members) {
+    for (const std::string_view member : members) {
+      const std::string m(member);
       if (m != trip.front() && fs::exists(phone_ / m)) {
         EXPECT_TRUE(files.contains(identity(cached(m)))) << path << " lacks " << m;
       }

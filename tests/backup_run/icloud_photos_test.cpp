@@ -84,7 +84,8 @@ TEST_F(ICloudPhotos, PhotosOutsideDcimAreBackedUpLikeThoseInIt) {
   std::size_t outside = 0;
   for (const auto& [path, members] : library.albums) {
     const auto files = files_in(out_ / path);
-    for (const std::string& m : members) {
+    for (const std::string_view member : members) {
+      const std::string m(member);
       if (!fs::exists(phone_ / m)) continue;  // kept in iCloud only, or the one file gone
       EXPECT_TRUE(files.contains(identity(cached(m)))) << path << " lacks " << m;
       outside += m.starts_with("PhotoData/CPLAssets/group");
@@ -158,7 +159,8 @@ TEST_F(ICloudPhotos, AnICloudStylePhoneBacksUpCompletely) {
     for (const auto& [path, members] : *albums) {
       const fs::path folder = albums == &library.albums ? out_ / path : out_ / "_Shared Albums" / path;
       const auto files = files_in(folder);
-      for (const std::string& m : members) {
+      for (const std::string_view member : members) {
+        const std::string m(member);
         if (library.not_local.contains(m)) continue;
         EXPECT_TRUE(files.contains(identity(cached(m)))) << folder << " lacks " << m;
         outside += !m.starts_with("DCIM/");
@@ -203,8 +205,8 @@ TEST_F(ICloudPhotos, ARestoreFromICloudMovesNothingAway) {
   const AlbumIndex library = read_library();
   for (const auto& [path, members] : library.albums) {
     const auto files = files_in(out_ / path);
-    for (const std::string& m : members)
-      EXPECT_TRUE(!fs::exists(phone_ / m) || files.contains(identity(cached(m)))) << path << " lacks " << m;
+    for (const std::string_view m : members)
+      EXPECT_TRUE(!fs::exists(phone_ / m) || files.contains(identity(cached(std::string(m))))) << path << " lacks " << m;
   }
   EXPECT_TRUE(fs::exists(cached(moved.front())));
   EXPECT_EQ(backup({"--verify"}).status, 0);

@@ -85,7 +85,7 @@ std::vector<fs::path> dcim_in_fetch_order(const fs::path& folder) {
 std::vector<std::string> in_two_albums(const AlbumIndex& library, const fs::path& phone) {
   std::map<std::string, std::size_t> albums_of;
   for (const auto& [path, members] : library.albums)
-    for (const std::string& m : members) ++albums_of[m];
+    for (const std::string_view m : members) ++albums_of[std::string(m)];
   std::vector<std::string> out;
   for (const auto& [asset, n] : albums_of)
     if (n >= 2 && fs::exists(phone / asset)) out.push_back(asset);

@@ -130,7 +130,8 @@ ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone,
   }
   for (const auto& [path, members] : library.albums) {
     FolderModel folder(out.folders[path]);
-    for (const std::string& asset : members) {
+    for (const std::string_view member : members) {
+      const std::string asset(member);
       if (!available(asset)) continue;
       std::string prefix;
       if (const auto date = library.dates.find(asset); date_prefix && date != library.dates.end())

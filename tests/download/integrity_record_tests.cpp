@@ -2,7 +2,9 @@
 // is told from one this program wrote.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/download/integrity_log.h"
@@ -43,6 +45,37 @@ TEST(ContentHash, IsTheXxh3Of128BitsWrittenHighHalfFirst) {
   test::TempDir dir;
   write_file(dir / "f", bytes);
   EXPECT_EQ(hash_file(dir / "f"), digest_of(bytes));
+}
+
+// Entries added in any order read back in code-point order, each AssetPath once with the digest
+// added last, whether they are read between the additions or only at the end.
+TEST(RecordEntries, ReadInCodePointOrderWithTheLastDigestOfEachPath) {
+  const std::vector<std::pair<std::string, std::string>> added = {
+      {"DCIM/101APPLE/IMG_0003.MOV", "a"}, {"DCIM/100APPLE/IMG_0001.HEIC", "b"}, {"DCIM/101APPLE/IMG_0003.MOV", "c"},
+      {"DCIM/100APPLE/IMG_0002.JPG", "d"}, {"DCIM/100APPLE/IMG_0001.HEIC", "e"}, {"PhotoData/x.JPG", "f"},
+  };
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"DCIM/100APPLE/IMG_0001.HEIC", "e"}, {"DCIM/100APPLE/IMG_0002.JPG", "d"},
+      {"DCIM/101APPLE/IMG_0003.MOV", "c"}, {"PhotoData/x.JPG", "f"}};
+  for (const bool read_between : {false, true}) {
+    SCOPED_TRACE(read_between ? "read between the additions" : "read at the end");
+    RecordEntries entries;
+    for (const auto& [asset, bytes] : added) {
+      entries.insert_or_assign(asset, digest_of(bytes));
+      if (read_between) {
+        EXPECT_EQ(entries.at(asset), digest_of(bytes));
+      }
+    }
+    std::vector<std::pair<std::string, FileDigest>> read;
+    for (const auto& [asset, digest] : entries) read.emplace_back(asset, digest);
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(read[i].first, expected[i].first);
+      EXPECT_EQ(read[i].second, digest_of(expected[i].second));
+    }
+    EXPECT_FALSE(entries.contains("DCIM/100APPLE"));
+    EXPECT_THROW(entries.at("DCIM/100APPLE/IMG_0009.JPG"), std::out_of_range);
+  }
 }
 
 TEST(IntegrityRecord, ReadsBackWhatItWrote) {
@@ -123,8 +156,8 @@ TEST(IntegrityRecord, JournalLinesCountOverTheRecordAndACrashCutLastLineIsLeftOu
   EXPECT_FALSE(loaded.damage);
   EXPECT_TRUE(loaded.has_journal);
   RecordEntries expected = SAMPLE;
-  expected["DCIM/100APPLE/IMG_0001.HEIC"] = changed;
-  expected["DCIM/102APPLE/IMG_0009.PNG"] = digest_of("new");
+  expected.insert_or_assign("DCIM/100APPLE/IMG_0001.HEIC", changed);
+  expected.insert_or_assign("DCIM/102APPLE/IMG_0009.PNG", digest_of("new"));
   EXPECT_EQ(loaded.entries, expected);
   EXPECT_EQ(loaded.journal, (RecordEntries{{"DCIM/100APPLE/IMG_0001.HEIC", changed},
                                            {"DCIM/102APPLE/IMG_0009.PNG", digest_of("new")}}));

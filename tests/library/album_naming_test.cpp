@@ -155,8 +155,8 @@ TEST(AlbumIndexContent, MembersTrashAndAllFiles) {
   const auto* b = index.albums.find("B");
   const auto* a = index.albums.find("A");
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(*b, (std::vector<std::string>{"DCIM/100APPLE/IMG_3.HEIC", "DCIM/100APPLE/IMG_1.HEIC"}));
-  EXPECT_EQ(*a, (std::vector<std::string>{"DCIM/100APPLE/IMG_1.HEIC"}));
+  EXPECT_EQ(test::strings(*b), (std::vector<std::string>{"DCIM/100APPLE/IMG_3.HEIC", "DCIM/100APPLE/IMG_1.HEIC"}));
+  EXPECT_EQ(test::strings(*a), (std::vector<std::string>{"DCIM/100APPLE/IMG_1.HEIC"}));
   EXPECT_EQ(index.all_files.size(), 5u);
   EXPECT_FALSE(index.all_files.count("DCIM/100APPLE/IMG_6.HEIC"));
 }

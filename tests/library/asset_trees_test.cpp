@@ -66,7 +66,7 @@ TEST(AssetTrees, TheReaderLeavesOutEveryOtherPathWithOneWarning) {
             (std::set<std::string>{"DCIM/100APPLE/IMG_0001.HEIC", "PhotoData/CPLAssets/group7/5E1B.HEIC"}));
   ASSERT_EQ(index.albums.size(), 2u);
   ASSERT_NE(index.albums.find("Trip"), nullptr);
-  EXPECT_EQ(*index.albums.find("Trip"),
+  EXPECT_EQ(test::strings(*index.albums.find("Trip")),
             (std::vector<std::string>{"DCIM/100APPLE/IMG_0001.HEIC", "PhotoData/CPLAssets/group7/5E1B.HEIC"}));
   EXPECT_EQ(capture.text(),
             "   ⚠ ignored a suspicious path in the Photos database: PhotoData/CPLAssets/../../Library/SMS/sms.db\n"

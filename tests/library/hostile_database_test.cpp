@@ -44,7 +44,9 @@ void scribble(const fs::path& file, std::size_t offset, std::size_t length) {
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> albums_of(const AlbumIndex& index) {
-  return {index.albums.begin(), index.albums.end()};
+  std::vector<std::pair<std::string, std::vector<std::string>>> albums;
+  for (const auto& [path, members] : index.albums) albums.emplace_back(path, test::strings(members));
+  return albums;
 }
 
 std::string error_of(const fs::path& db) {

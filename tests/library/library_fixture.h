@@ -1,6 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/sql_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -22,5 +24,10 @@ class LibraryFile {
 
 // Rows of a two-column table: album = first_album + i % album_count, asset = first_asset + i.
 std::string pair_rows(const std::string& table, int rows, int first_album, int album_count, int first_asset);
+
+// An album's members (views into the index that read them) as strings of their own.
+inline std::vector<std::string> strings(const std::vector<std::string_view>& members) {
+  return {members.begin(), members.end()};
+}
 
 }  // namespace ae::test

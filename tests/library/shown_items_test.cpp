@@ -114,11 +114,11 @@ TEST(ShownItems, HiddenFavouritesAndBurstsByTheColumnsOfEachVersion) {
     const AlbumIndex index = parse_albums(lib.path());
     // Secret shows none of its members, and is still an album of the phone.
     ASSERT_EQ(index.albums.size(), 2u);
-    EXPECT_EQ(*index.albums.find("Trip"), std::vector<std::string>{asset("b.HEIC")});
+    EXPECT_EQ(test::strings(*index.albums.find("Trip")), std::vector<std::string>{asset("b.HEIC")});
     EXPECT_TRUE(index.albums.find("Secret")->empty());
     EXPECT_EQ(index.album_keys.at("Secret"), "SECRET");
-    EXPECT_EQ(index.hidden_members.at("Trip"), std::vector<std::string>{asset("a.HEIC")});
-    EXPECT_EQ(index.hidden_members.at("Secret"), std::vector<std::string>{asset("c.HEIC")});
+    EXPECT_EQ(test::strings(index.hidden_members.at("Trip")), std::vector<std::string>{asset("a.HEIC")});
+    EXPECT_EQ(test::strings(index.hidden_members.at("Secret")), std::vector<std::string>{asset("c.HEIC")});
 
     const std::set<std::string> edited(index.edited.begin(), index.edited.end());
     const std::set<std::string> expected_edits =
@@ -141,7 +141,7 @@ TEST(ShownItems, HiddenFavouritesAndBurstsByTheColumnsOfEachVersion) {
 TEST(ShownItems, WithoutTheColumnsEverythingIsShown) {
   test::LibraryFile lib(rows(false, false), schema_with(""));
   const AlbumIndex index = parse_albums(lib.path());
-  EXPECT_EQ(*index.albums.find("Trip"), (std::vector<std::string>{asset("a.HEIC"), asset("b.HEIC")}));
+  EXPECT_EQ(test::strings(*index.albums.find("Trip")), (std::vector<std::string>{asset("a.HEIC"), asset("b.HEIC")}));
   EXPECT_TRUE(index.hidden_members.empty());
   const ShownItems shown = shown_items(index);
   EXPECT_TRUE(shown.hidden.empty());
@@ -183,7 +183,7 @@ TEST(ShownItems, AHiddenSharedCopyIsOnlyHiddenAndATrashedFavouriteIsNowhere) {
                         schema_with(FLAG_COLUMNS));
   const AlbumIndex index = parse_albums(lib.path());
   ASSERT_EQ(index.shared_albums.size(), 1u);
-  EXPECT_EQ(index.shared_albums.begin()->second,
+  EXPECT_EQ(test::strings(index.shared_albums.begin()->second),
             std::vector<std::string>{"PhotoData/PhotoCloudSharingData/1000/A/100CLOUD/b.JPG"});
   const ShownItems shown = shown_items(index);
   EXPECT_EQ(texts(shown.hidden), std::vector<std::string>{"PhotoData/PhotoCloudSharingData/1000/A/100CLOUD/a.JPG"});

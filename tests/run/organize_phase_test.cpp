@@ -31,7 +31,7 @@ struct Library {
     for (int i = 0; i < 402; ++i) review.index.all_files.insert(asset(i));
     for (int a = 0; a < 10; ++a) {
       auto& members = review.index.albums["Album " + std::to_string(a)];
-      for (int i = 0; i < 400; ++i) members.push_back(asset(i));
+      for (int i = 0; i < 400; ++i) members.push_back(*review.index.all_files.find(asset(i)));
       review.index.album_keys["Album " + std::to_string(a)] = "key" + std::to_string(a);
     }
     for (const auto& f : review.index.all_files)

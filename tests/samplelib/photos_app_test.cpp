@@ -76,13 +76,14 @@ TEST(PhotosApp, EditsShowInTheAlbumIndexLikeOnThePhone) {
 TEST(PhotosApp, TakingAPhotoOutOfAnAlbumKeepsItInTheLibrary) {
   Phone phone;
   const std::string paris = path({"旅行", "ヨーロッパ", "2023", "パリ 🗼"});
-  const std::vector<std::string> members = *phone.read().albums.find(paris);
+  const ae::AlbumIndex before = phone.read();
+  const std::vector<std::string_view>& members = *before.albums.find(paris);
   ASSERT_GE(members.size(), 2u);
-  PhotosApp(phone.root).remove_from_album("旅行/ヨーロッパ/2023/パリ 🗼", members.front());
+  PhotosApp(phone.root).remove_from_album("旅行/ヨーロッパ/2023/パリ 🗼", std::string(members.front()));
   const ae::AlbumIndex after = phone.read();
-  EXPECT_EQ(*after.albums.find(paris), std::vector<std::string>(members.begin() + 1, members.end()));
-  EXPECT_TRUE(after.all_files.contains(members.front()));
-  EXPECT_THROW(PhotosApp(phone.root).remove_from_album("旅行/ヨーロッパ/2023/パリ 🗼", members.front()),
+  EXPECT_EQ(*after.albums.find(paris), std::vector<std::string_view>(members.begin() + 1, members.end()));
+  EXPECT_TRUE(after.all_files.contains(std::string(members.front())));
+  EXPECT_THROW(PhotosApp(phone.root).remove_from_album("旅行/ヨーロッパ/2023/パリ 🗼", std::string(members.front())),
                std::runtime_error);
 }
 
@@ -96,9 +97,9 @@ TEST(PhotosApp, ANewAlbumHoldsThePhotosAddedToIt) {
   app.add_to_album("旅行/New", items[0]);
   EXPECT_THROW(app.add_to_album("旅行/New", items[0]), std::runtime_error);
   const ae::AlbumIndex after = phone.read();
-  std::vector<std::string> read = *after.albums.find(path({"旅行", "New"}));
+  std::vector<std::string_view> read = *after.albums.find(path({"旅行", "New"}));
   std::ranges::sort(read);
-  EXPECT_EQ(read, (std::vector<std::string>{items[0], items[1]}));
+  EXPECT_EQ(read, (std::vector<std::string_view>{items[0], items[1]}));
 
   const auto listed = app.contents();
   const auto entry = std::ranges::find(listed, "旅行/New", &PhotosApp::Entry::path);
@@ -124,7 +125,7 @@ TEST(PhotosApp, ASharedAlbumIsRenamedAsTheSameAlbumAndLeftWithItsCopies) {
   const ae::AlbumIndex renamed = phone.read();
   EXPECT_FALSE(renamed.shared_albums.contains("Family Share"));
   ASSERT_TRUE(renamed.shared_albums.contains("Family 2027"));
-  EXPECT_EQ(*renamed.shared_albums.find("Family 2027"), std::vector<std::string>{copy});
+  EXPECT_EQ(*renamed.shared_albums.find("Family 2027"), std::vector<std::string_view>{copy});
   EXPECT_EQ(renamed.shared_album_keys.at("Family 2027"), before.shared_album_keys.at("Family Share"));
   EXPECT_THROW(app.rename_shared_album("Family Share", "x"), std::runtime_error);
 

@@ -34,7 +34,8 @@ class Verify : public BackupRunTest {
     const AlbumIndex library = read_library();
     for (const auto& [album, members] : library.albums) {
       if (album.find('/') != std::string::npos) continue;  // top-level albums, so shown() is the album and name
-      for (const std::string& asset : members) {
+      for (const std::string_view member : members) {
+        const std::string asset(member);
         if (!fs::exists(cached(asset))) continue;
         for (const auto& e : fs::directory_iterator(out_ / album))
           if (fs::equivalent(e.path(), cached(asset))) found.push_back({asset, e.path()});
