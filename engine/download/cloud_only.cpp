@@ -1,6 +1,5 @@
 #include "engine/download/cloud_only.h"
 
-#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -70,19 +69,12 @@ void log_counts(std::size_t in_icloud, std::size_t absent, const std::string& re
 
 std::size_t report_cloud_only(const std::filesystem::path& out, const AlbumIndex& index,
                               const std::vector<RemoteFile>& remote_files, bool hidden_left_out) {
-  // The listed paths in code-point order, walked beside all_files (also in that order): a view
-  // per file rather than a hashed set of them.
-  std::vector<std::string_view> present;
-  present.reserve(remote_files.size());
-  for (const RemoteFile& f : remote_files) present.push_back(f.path);
-  std::ranges::sort(present);
-  auto listed = present.begin();
+  const SortedViews present = listed_paths(remote_files);
   // std::map keeps UTF-8 text in code-point order.
   std::map<std::string_view, Missing> missing;
   std::size_t in_icloud = 0;
   for (const std::string& item : index.all_files) {
-    while (listed != present.end() && *listed < item) ++listed;
-    if ((listed != present.end() && *listed == item) || (hidden_left_out && index.hidden.contains(item))) continue;
+    if (present.contains(item) || (hidden_left_out && index.hidden.contains(item))) continue;
     const bool not_local = index.not_local.contains(item);
     missing[item].in_icloud = not_local;
     in_icloud += not_local;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/library/capture_time.h"

@@ -55,8 +55,7 @@ std::vector<std::string_view> backed_up_edits(const RunOptions& options, const A
 // An item whose original is not listed either is in the cloud-only report already.
 void report_missing_edits(const RunOptions& options, const AlbumIndex& index, const std::vector<RemoteFile>& remote) {
   if (options.edits == EditedItems::original) return;
-  std::unordered_set<std::string_view> listed;
-  for (const RemoteFile& f : remote) listed.insert(f.path);
+  const SortedViews listed = listed_paths(remote);
   std::vector<std::string_view> missing;
   for (const std::string_view item : index.edited) {
     if (!listed.contains(item)) continue;

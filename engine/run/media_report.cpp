@@ -49,7 +49,7 @@ void write_media_diagnostics(const AlbumIndex& index, const std::filesystem::pat
   out.close();
 }
 
-void report_media_types(const AlbumIndex& index, const SortedItems& library, const RunOptions& options) {
+void report_media_types(const AlbumIndex& index, const SortedViews& library, const RunOptions& options) {
   std::map<std::string_view, std::size_t> counts;
   for (const auto& [path, types] : index.media)
     if (library.contains(path))
