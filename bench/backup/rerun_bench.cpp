@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     std::printf("  phone stat requests for cached files: %llu (target 0; %llu in the listing, %zu DCIM folders; "
                 "%zu edited items, %zu renders)\n",
                 beyond(listing, folders), static_cast<unsigned long long>(listing), folders, edited.size(), renders);
-    std::printf("  folder listings: %llu (DCIM and its folders, and one per edited item); files opened: %llu\n",
+    std::printf("  folder listings: %llu (DCIM and its folders; none for the edits that did not change); files opened: %llu\n",
                 beyond(fast.listings, skip.listings), beyond(fast.opens, skip.opens));
     std::printf("  after %zu new edits (%zu renders): stat requests for files %llu, files fetched %llu (target %zu each)\n",
                 new_edits, new_renders, beyond(beyond(again.stats, again_skip.stats), folders),

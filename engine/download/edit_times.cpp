@@ -85,6 +85,22 @@ std::vector<std::string> EditTimes::changed(const AlbumIndex& index, const std::
   return renders;
 }
 
+std::vector<RemoteFile> EditTimes::current_renders(const AlbumIndex& index, std::string_view item,
+                                                   CacheGuard& guard) const {
+  std::vector<RemoteFile> renders;
+  const std::optional<double> now = time_of(index, item);
+  for (std::string& render : edit_renders(item)) {
+    const auto local = guard.path(render);
+    std::error_code ec;
+    const auto size = local ? platform::file_size(*local, ec) : 0;
+    if (!local || ec) continue;  // not cached (a folder fails too)
+    const auto recorded = times_.find(render);
+    if (recorded == times_.end() || recorded->second != now) return {};
+    renders.push_back({std::move(render), size});
+  }
+  return renders;
+}
+
 void EditTimes::set_aside_changed(const AlbumIndex& index, const std::vector<std::string_view>& items) {
   CacheGuard guard(cache_);
   for (const std::string& render : changed(index, items))

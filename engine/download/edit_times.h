@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/backup/path_guards.h"
 #include "engine/download/remote_file.h"
 #include "engine/library/album_index.h"
 #include "engine/platform/links.h"
@@ -28,6 +29,12 @@ class EditTimes {
   // recorded for it: a new edit, a time that went backwards too (another edit than the cached
   // one), a render cached without a record. Their AssetPaths, nothing changed.
   std::vector<std::string> changed(const AlbumIndex& index, const std::vector<std::string_view>& items) const;
+
+  // The cached renders of `item` with their sizes, when there is one and each shows the edit that
+  // the library names now (the adjustment time recorded for it is the item's): what a fast rescan
+  // need not ask the phone about, since a new edit moves the time on and a revert clears the flag.
+  // None otherwise.
+  std::vector<RemoteFile> current_renders(const AlbumIndex& index, std::string_view item, CacheGuard& guard) const;
 
   // Moves each of the changed renders to its first free replaced name.
   void set_aside_changed(const AlbumIndex& index, const std::vector<std::string_view>& items);

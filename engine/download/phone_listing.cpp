@@ -121,7 +121,7 @@ std::vector<RemoteFile> scan_remote(AfcClient& afc, const std::string& path, con
 }
 
 std::vector<RemoteFile> list_phone_files(AfcClient& afc, const std::vector<std::string>& outside_dcim,
-                                         const std::optional<fs::path>& cache) {
+                                         const std::optional<fs::path>& cache, const std::vector<RemoteFile>& known) {
   log(t("   iPhone内の写真一覧を取得中…（数分かかることがあります）", "   Listing photos on the iPhone… (this can take a few minutes)"));
   _progress("scan", 0, 0, 0, 0, "");
   ScanStats stats;
@@ -131,6 +131,8 @@ std::vector<RemoteFile> list_phone_files(AfcClient& afc, const std::vector<std::
   Walk walk{afc, guard ? &*guard : nullptr, stats, files, true};
   walk.folder(std::string(DCIM_TREE), true);
   for (const std::string& folder : outside_dcim) walk.folder_if_present(folder, false);
+  for (const RemoteFile& f : known) walk.add(f.path, f.size);
+  stats.skipped += known.size();
   if (walk.counted) log();  // ends the running count
   if (stats.skipped > 0) {
     const std::string n = std::to_string(stats.skipped);

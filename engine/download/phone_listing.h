@@ -31,9 +31,12 @@ std::vector<RemoteFile> scan_remote(AfcClient& afc, const std::string& path,
 // The listing of "DCIM", then the files (not the subfolders) of each folder of `outside_dcim` in
 // its order, with the log lines, a running count of the files and folders so far (with "scan"
 // progress) every LISTING_COUNTER_EVERY files and every two seconds, and the "counts" event of the
-// total size. A folder that is not on the phone gives nothing.
+// total size. A folder that is not on the phone gives nothing. `known`: files that the fast mode
+// takes from the cache without listing their folders (the renders of edits that did not change),
+// counted among those skipped and listed last.
 std::vector<RemoteFile> list_phone_files(AfcClient& afc, const std::vector<std::string>& outside_dcim = {},
-                                         const std::optional<std::filesystem::path>& cache = std::nullopt);
+                                         const std::optional<std::filesystem::path>& cache = std::nullopt,
+                                         const std::vector<RemoteFile>& known = {});
 
 inline constexpr std::uint64_t LISTING_COUNTER_EVERY = 1000;
 

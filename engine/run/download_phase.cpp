@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/backup/path_guards.h"
 #include "engine/backup/placed_name.h"
 #include "engine/download/cloud_only.h"
 #include "engine/download/edit_times.h"
@@ -81,8 +82,19 @@ std::vector<RemoteFile> list_phone(const RunOptions& options, DeviceSession& ses
   const std::optional<std::filesystem::path> trusted_cache =
       options.fast_rescan ? std::optional(folders.cache) : std::nullopt;
   std::vector<std::string> outside_dcim = folders_outside_dcim(index.all_files);
-  for (const std::string_view item : backed_up_edits(options, index)) outside_dcim.push_back(edit_folder(item));
-  auto files = session.with_reconnect([&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache); });
+  // The fast rescan takes the renders of edits that did not change from the cache, their folders
+  // unlisted.
+  std::vector<RemoteFile> known;
+  const EditTimes edit_times(folders.cache);
+  CacheGuard guard(folders.cache);
+  for (const std::string_view item : backed_up_edits(options, index)) {
+    std::vector<RemoteFile> current = options.fast_rescan ? edit_times.current_renders(index, item, guard)
+                                                          : std::vector<RemoteFile>{};
+    if (current.empty()) outside_dcim.push_back(edit_folder(item));
+    for (RemoteFile& f : current) known.push_back(std::move(f));
+  }
+  auto files = session.with_reconnect(
+      [&](AfcClient& afc) { return list_phone_files(afc, outside_dcim, trusted_cache, known); });
   if (options.hidden == HiddenItems::skip) leave_hidden_out(index, files);
   files.shrink_to_fit();  // held through the whole download
   return files;

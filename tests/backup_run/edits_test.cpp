@@ -139,21 +139,39 @@ TEST_F(Edits, ANewEditOfTheSameSizeIsFetchedAgainAndARevertKeepsTheEditUntilAPru
     EXPECT_EQ(read_file(name), edit_shown("look six")) << name;
     EXPECT_TRUE(contents_in(name.parent_path()).contains(edit_shown("look two"))) << name.parent_path();
   }
-  // A rerun fetches nothing again.
+  // A rerun fetches nothing again; a fast one asks the phone about no render whose edit did not
+  // change, its folder included (as many folder listings as a run that leaves the edits out), and
+  // still fetches a new edit.
   r = backup();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("   0 new downloads"), std::string::npos) << r.out;
+  const auto listings = [&](const std::vector<std::string>& args) {
+    const std::uint64_t before = devsim().counter("afc.ReadDir");
+    r = backup(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return devsim().counter("afc.ReadDir") - before;
+  };
+  const AlbumIndex index = read_library();
+  const std::size_t uncached = static_cast<std::size_t>(std::ranges::count_if(index.edited, [&](std::string_view item) {
+    return std::ranges::none_of(edit_renders(item), [&](const std::string& each) { return fs::exists(cached(each)); });
+  }));  // an edit that the phone flags without its render: looked for each time
+  EXPECT_EQ(listings({"--fast-rescan"}), listings({"--fast-rescan", "--edits", "original"}) + uncached);
+  EXPECT_NE(r.out.find("   0 new downloads"), std::string::npos) << r.out;
+  photos_app().edit(photo, "look ten");
+  EXPECT_GT(listings({"--fast-rescan", "--refresh-db"}), listings({"--fast-rescan", "--edits", "original"}));
+  EXPECT_EQ(read_file(cached(render)), edit_shown("look ten"));
+  for (const fs::path& name : edits) EXPECT_EQ(read_file(name), edit_shown("look ten")) << name;
 
   // Reverted: the edit stays until a prune takes it into the removed folder.
   photos_app().revert(photo);
   const auto removed_before = removed();
   ASSERT_EQ(backup({"--refresh-db"}).status, 0);
-  for (const fs::path& name : edits) EXPECT_EQ(read_file(name), edit_shown("look six")) << name;
+  for (const fs::path& name : edits) EXPECT_EQ(read_file(name), edit_shown("look ten")) << name;
   EXPECT_EQ(removed(), removed_before);
   ASSERT_EQ(backup({"--prune"}).status, 0);
   for (const fs::path& name : edits) {
     EXPECT_FALSE(fs::exists(name)) << name;
-    EXPECT_TRUE(contents_in(out_ / "_Removed" / fs::relative(name.parent_path(), out_)).contains(edit_shown("look six")))
+    EXPECT_TRUE(contents_in(out_ / "_Removed" / fs::relative(name.parent_path(), out_)).contains(edit_shown("look ten")))
         << name;
   }
   EXPECT_TRUE(fs::exists(cached(photo)));
