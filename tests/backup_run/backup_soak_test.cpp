@@ -40,6 +40,7 @@ struct Tally {
     ++options["--media-types " + o.media_types];
     ++options[o.skip_hidden ? "--hidden skip" : "hidden folder"];
     ++options[o.favorites_off ? "--favorites off" : "favorites folder"];
+    ++options[o.originals_only ? "--edits original" : "edits beside their originals"];
   }
   std::string text() const {
     std::ostringstream s;
@@ -66,7 +67,8 @@ class BackupSoak : public BackupRunTest {
   }
   ExpectedAlbums expectation(const SoakOptions& o) const {
     ChannelCapture quiet;
-    return expected_albums(parse_albums(fetched_), phone_, !o.no_date_prefix, o.skip_pull ? &cache_ : nullptr);
+    return expected_albums(parse_albums(fetched_), phone_, !o.no_date_prefix, !o.originals_only,
+                           o.skip_pull ? &cache_ : nullptr);
   }
 
   fs::path fetched_ = dir_ / "fetched.sqlite";

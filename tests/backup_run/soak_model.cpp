@@ -118,7 +118,7 @@ class FolderModel {
 
 }  // namespace
 
-ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone, bool date_prefix,
+ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone, bool date_prefix, bool edits,
                                const fs::path* cache_only) {
   const auto available = [&](const std::string& file) {
     return fs::is_regular_file(phone / file) && (!cache_only || fs::is_regular_file(*cache_only / file));
@@ -141,7 +141,7 @@ ExpectedAlbums expected_albums(const AlbumIndex& library, const fs::path& phone,
       const std::string movie = companion_of(asset, phone);
       if (!movie.empty() && available(movie))
         folder.expect(prefix + name.substr(0, name.rfind('.')) + movie.substr(movie.rfind('.')), movie, asset);
-      if (!library.edited.contains(asset)) continue;
+      if (!edits || !library.edited.contains(asset)) continue;
       for (const auto& [render, shown] : renders_of(asset, name, available(movie) ? movie : std::string()))
         if (available(render)) folder.expect(prefix + edited_as(shown, render), render, asset);
     }

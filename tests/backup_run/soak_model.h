@@ -31,10 +31,11 @@ struct ExpectedAlbums {
 };
 
 // `phone` is the phone's media root: an item whose file is not there (cloud-only) is placed nowhere.
-// A run that downloads nothing gives `cache_only`, the cache: an item whose file is not cached yet
-// (a photo that the phone has just moved to a new path) is placed nowhere either.
+// `edits`: whether the edits' renders stand beside their originals. A run that downloads nothing
+// gives `cache_only`, the cache: an item whose file is not cached yet (a photo that the phone has
+// just moved to a new path) is placed nowhere either.
 ExpectedAlbums expected_albums(const AlbumIndex& library, const std::filesystem::path& phone, bool date_prefix,
-                               const std::filesystem::path* cache_only = nullptr);
+                               bool edits, const std::filesystem::path* cache_only = nullptr);
 
 // "YYYYmmdd_HHMMSS_" of a capture time, as the wall clock showed where the photo was taken.
 std::string date_prefix_of(double capture_time);

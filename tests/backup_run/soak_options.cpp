@@ -17,6 +17,7 @@ std::vector<std::string> SoakOptions::arguments() const {
   if (media_types != "all") args.insert(args.end(), {"--media-types", media_types});
   if (skip_hidden) args.insert(args.end(), {"--hidden", "skip"});
   if (favorites_off) args.insert(args.end(), {"--favorites", "off"});
+  if (originals_only) args.insert(args.end(), {"--edits", "original"});
   return args;
 }
 
@@ -38,6 +39,7 @@ SoakOptions random_options(samplelib::SeededRandom& random, const SoakOptions& l
   o.media_types = media < 0.7 ? "all" : media < 0.9 ? "none" : "ビデオ,セルフィー";
   o.skip_hidden = chance(random, 0.9) ? last.skip_hidden : !last.skip_hidden;
   o.favorites_off = chance(random, 0.9) ? last.favorites_off : !last.favorites_off;
+  o.originals_only = chance(random, 0.9) ? last.originals_only : !last.originals_only;
   return o;
 }
 

@@ -19,6 +19,7 @@ struct SoakOptions {
   std::string media_types = "all";
   bool skip_hidden = false;    // --hidden skip
   bool favorites_off = false;  // --favorites off
+  bool originals_only = false; // --edits original
 
   std::vector<std::string> arguments() const;  // after --out
   std::string text() const;                    // the same, joined for a replay
