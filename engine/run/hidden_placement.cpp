@@ -1,6 +1,7 @@
 #include "engine/run/hidden_placement.h"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "engine/backup/hide_folder.h"
@@ -53,6 +54,7 @@ class Withdrawal {
       if (p_.mode() == RunMode::dry_run) continue;
       if (kept_.contains(item)) {
         platform::remove(name);
+        emptied_.insert(name.parent_path());
         continue;
       }
       const fs::path& out = p_.folders.out;
@@ -63,6 +65,13 @@ class Withdrawal {
       platform::create_directories_durably(*removal);
       move_without_loss(name, *removal / name.filename());
     }
+  }
+
+  // The folders that lost names are flushed once each: a hidden photo's name must not come back
+  // into an album folder after a power cut.
+  void flush() {
+    for (const fs::path& folder : emptied_) platform::flush_folder(folder);
+    emptied_.clear();
   }
 
   void log_count() const {
@@ -79,6 +88,7 @@ class Withdrawal {
   Placing& p_;
   const std::unordered_set<std::string_view>& kept_;
   std::size_t count_ = 0;
+  std::set<fs::path> emptied_;
 };
 
 }  // namespace
@@ -106,6 +116,7 @@ void withdraw_hidden(Placing& p, const std::unordered_set<std::string_view>& kep
   }
   for (const BurstGroup& burst : p.shown.bursts)
     for (const std::string_view frame : burst.hidden_frames) withdrawal.names(frame, p.layout.burst(burst));
+  withdrawal.flush();
   withdrawal.log_count();
 }
 

@@ -123,6 +123,16 @@ TEST_F(PowerCut, EveryNameOfARerunThatReportedSuccessIsOnTheDisk) {
   a_finished_run_survives_a_power_cut({"--prune"});
 }
 
+// A photo hidden since the last backup leaves the album folders, its name kept in the hidden folder.
+TEST_F(PowerCut, EveryNameThatARerunTookAwayIsGoneFromTheDisk) {
+  start_phone(small_phone());
+  ASSERT_EQ(backup({}, start_).status, 0);
+  const std::vector<std::string> members = on_phone(album("Trip"));
+  ASSERT_FALSE(members.empty());
+  photos_app().set_hidden(members.front(), true);
+  a_finished_run_survives_a_power_cut({"--refresh-db"});
+}
+
 // The database copy and its stamp in the application data directory reach the disk with the backup:
 // after a power cut right after a run that reported success, the next run reuses the copy instead
 // of fetching the database again.
