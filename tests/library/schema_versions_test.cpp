@@ -20,9 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Sample {
-  explicit Sample(int ios)
-      : summary(samplelib::write_sample_phone(dir / "phone", samplelib::Options{.shared_albums = 2, .ios = ios,
-                                                                                 .write_files = false})) {}
+  explicit Sample(int ios, std::uint64_t seed = 1)
+      : summary(samplelib::write_sample_phone(dir / "phone", samplelib::Options{.seed = seed, .shared_albums = 2,
+                                                                                 .ios = ios, .write_files = false})) {}
   fs::path db() const { return dir / "phone" / "PhotoData" / "Photos.sqlite"; }
 
   test::TempDir dir;
@@ -73,33 +73,36 @@ std::map<std::string, std::string> paths_by_key(const AlbumIndex& index) {
 
 TEST(IosLayouts, EveryVersionReadsAsThePhotosAppShowsIt) {
   const test::ChannelCapture quiet;  // the clash warnings of the feature albums
+  // Seed 10's burst has lost its pick to the trash: a frame set aside stands for it.
   for (int ios = samplelib::OLDEST_IOS; ios <= samplelib::NEWEST_IOS; ++ios) {
-    SCOPED_TRACE("iOS " + std::to_string(ios));
-    const Sample sample(ios);
-    const samplelib::Summary& s = sample.summary;
-    const AlbumIndex index = parse_albums(sample.db());
-    EXPECT_EQ(reading_of(index), reading_of(s));
-    ASSERT_GT(s.hidden_items * s.favorite_items * s.edited_items * s.bursts * s.shared_album_items, 0)
-        << "the sample shows every fact";
+    for (const std::uint64_t seed : {1, 10}) {
+      SCOPED_TRACE("iOS " + std::to_string(ios) + ", seed " + std::to_string(seed));
+      const Sample sample(ios, seed);
+      const samplelib::Summary& s = sample.summary;
+      const AlbumIndex index = parse_albums(sample.db());
+      EXPECT_EQ(reading_of(index), reading_of(s));
+      ASSERT_GT(s.hidden_items * s.favorite_items * s.edited_items * s.bursts * s.shared_album_items, 0)
+          << "the sample shows every fact";
 
-    const ShownItems shown = shown_items(index);
-    EXPECT_EQ(as_set(shown.library), as_set(s.library));
-    const auto paths = paths_by_key(index);
-    std::size_t albums = 0;
-    for (const samplelib::ExpectedAlbum& album : s.albums) {
-      if (album.members.empty() && album.hidden_members.empty()) continue;
-      ++albums;
-      const auto path = paths.find(album.uuid);
-      ASSERT_NE(path, paths.end()) << album.title;
-      // The members in the order the database returns them, which need not be the table's.
-      EXPECT_EQ(as_set(*index.albums.find(path->second)), as_set(album.members)) << album.title;
-      const auto hidden = index.hidden_members.find(path->second);
-      EXPECT_EQ(hidden == index.hidden_members.end() ? std::multiset<std::string>{} : as_set(hidden->second),
-                as_set(album.hidden_members))
-          << album.title;
+      const ShownItems shown = shown_items(index);
+      EXPECT_EQ(as_set(shown.library), as_set(s.library));
+      const auto paths = paths_by_key(index);
+      std::size_t albums = 0;
+      for (const samplelib::ExpectedAlbum& album : s.albums) {
+        if (album.members.empty() && album.hidden_members.empty()) continue;
+        ++albums;
+        const auto path = paths.find(album.uuid);
+        ASSERT_NE(path, paths.end()) << album.title;
+        // The members in the order the database returns them, which need not be the table's.
+        EXPECT_EQ(as_set(*index.albums.find(path->second)), as_set(album.members)) << album.title;
+        const auto hidden = index.hidden_members.find(path->second);
+        EXPECT_EQ(hidden == index.hidden_members.end() ? std::multiset<std::string>{} : as_set(hidden->second),
+                  as_set(album.hidden_members))
+            << album.title;
+      }
+      EXPECT_EQ(index.albums.size(), albums);
+      EXPECT_EQ(index.shared_albums.size(), static_cast<std::size_t>(s.shared_albums));
     }
-    EXPECT_EQ(index.albums.size(), albums);
-    EXPECT_EQ(index.shared_albums.size(), static_cast<std::size_t>(s.shared_albums));
   }
 }
 

@@ -91,7 +91,8 @@ struct Summary {
   std::int64_t bursts = 0;
   std::int64_t burst_frames_set_aside = 0;
   // AssetPath of every item that the library shows: neither in the trash, hidden, a burst frame set
-  // aside nor a shared album's copy; in Z_PK order.
+  // aside nor a shared album's copy; in Z_PK order. Of a burst whose pick is in the trash, its
+  // first frame left (by AssetPath) is shown in the pick's place.
   std::vector<std::string> library;
   std::int64_t user_albums = 0;  // trashed ones included
   std::int64_t folders = 0;      // trashed ones included

@@ -1,9 +1,11 @@
 #include "tools/samplelib/summary.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace samplelib {
 namespace {
@@ -21,12 +23,30 @@ std::vector<std::string> enclosing_folders(const Library& library, const Album& 
   return titles;
 }
 
+// The frames of each burst that the library does not show. A burst whose shown frames are all in
+// the trash (the user deleted its pick) still shows in the library: the reader lets its first
+// frame left, by AssetPath, stand for it.
+std::set<std::int64_t> frames_set_aside(const Library& library) {
+  std::map<std::string_view, std::vector<const Asset*>> bursts;
+  for (const Asset& a : library.assets)
+    if (!a.burst_uuid.empty() && !a.trashed) bursts[a.burst_uuid].push_back(&a);
+  std::set<std::int64_t> set_aside;
+  for (auto& [uuid, frames] : bursts) {
+    std::ranges::sort(frames, {}, [](const Asset* a) { return asset_path(*a); });
+    const bool shown = std::ranges::any_of(frames, [](const Asset* a) { return a->visibility == 0; });
+    for (const Asset* a : frames)
+      if (a->visibility != 0 && (shown || a != frames.front())) set_aside.insert(a->pk);
+  }
+  return set_aside;
+}
+
 }  // namespace
 
 Summary summarize(const Library& library, int ios) {
   Summary s;
   s.ios = ios;
   s.items = static_cast<std::int64_t>(library.assets.size());
+  const std::set<std::int64_t> set_aside_frames = frames_set_aside(library);
   std::set<std::string_view> bursts;
   for (const Asset& a : library.assets) {
     s.trashed_items += a.trashed;
@@ -37,7 +57,7 @@ Summary summarize(const Library& library, int ios) {
     s.live_photo_pairs += a.kind->live_pair && !a.cloud_only;
     ++s.items_by_kind[std::string(a.kind->name)];
     if (a.trashed) continue;
-    const bool set_aside = !a.burst_uuid.empty() && a.visibility != 0;
+    const bool set_aside = set_aside_frames.contains(a.pk);
     s.hidden_items += a.hidden;
     s.edited_items += a.edited;
     s.favorite_items += a.favorite && !a.hidden && !shared;
