@@ -73,7 +73,7 @@ TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbumsAsThePhoto
     const fs::path db_folder = app_ / "_photos_db" / devsim().udid();
     fs::remove_all(db_folder);  // the copy of the phone before
 
-    auto r = run({"--list", "--lang", "en"});
+    const auto r = run({"--list", "--lang", "en"});
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     const std::string head = "== Connecting to iPhone… (tap \"Trust\" if asked) ==\n"
                              "   Device: Hanako's iPhone / iOS " + ios + "\n"
@@ -86,12 +86,12 @@ TEST_F(CommandLineWithPhone, ReviewFetchesTheDatabaseAndListsTheAlbumsAsThePhoto
     EXPECT_TRUE(r.out.ends_with("\nStopping here because of --list. Run again with --out to back up.\n"));
     EXPECT_TRUE(fs::exists(db_folder / "Photos.sqlite"));
     EXPECT_TRUE(test::wait_until([&] { return devsim().counter("connections.opened") == devsim().counter("connections.closed"); }));
-
-    // A second review reuses the copy, which still matches the phone's.
-    r = run({"--list"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("   写真データベース: 取得済みを再利用（再取得するには『アルバム情報を取り直す』）\n"), std::string::npos) << r.out;
   }
+
+  // A second review reuses the copy, which still matches the phone's.
+  const auto r = run({"--list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("   写真データベース: 取得済みを再利用（再取得するには『アルバム情報を取り直す』）\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLineWithPhone, NoPhoneEndsWithTheHelpText) {
