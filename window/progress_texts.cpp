@@ -19,6 +19,11 @@ std::string gigabytes(std::uint64_t bytes, const char* format) { return fixed_te
 
 std::string count(std::uint64_t n) { return with_thousands(static_cast<long long>(n)); }
 
+// What the counts count: the reading of the library goes through its database's entries.
+std::string unit(const ProgressItem& item, std::string_view lang) {
+  return std::string(item.phase == "read" ? text_in("entries", lang) : text_in("items", lang));
+}
+
 }  // namespace
 
 bool shows_busy_bar(const ProgressItem& item) { return item.phase == "scan" || item.total == 0; }
@@ -35,7 +40,7 @@ double progress_fraction(const ProgressItem& item) {
 
 std::string busy_count_text(const ProgressItem& item, std::string_view lang) {
   if (item.done == 0) return {};
-  return count(item.done) + " " + std::string(text_in("items", lang));
+  return count(item.done) + " " + unit(item, lang);
 }
 
 std::string count_text(const ProgressItem& item, std::string_view lang) {
@@ -44,7 +49,7 @@ std::string count_text(const ProgressItem& item, std::string_view lang) {
   if (item.phase == "db") {
     return gigabytes(item.done_bytes, "%.2f") + " / " + gigabytes(item.total_bytes, "%.2f") + " GB" + gap + pct;
   }
-  std::string text = count(item.done) + " / " + count(item.total) + " " + std::string(text_in("items", lang));
+  std::string text = count(item.done) + " / " + count(item.total) + " " + unit(item, lang);
   if (item.total_bytes != 0) {
     text += gap + gigabytes(item.done_bytes, "%.1f") + " / " + gigabytes(item.total_bytes, "%.1f") + " GB";
   }

@@ -52,6 +52,7 @@ inline constexpr TextEntry STR[] = {
     {"idle", "待機中", "Ready"},
     {"last_backup", "最後のバックアップ", "Last backup"},
     {"items", "項目", "items"},
+    {"entries", "件", "entries"},
     {"never", "まだ実行していません", "not yet"},
     {"credit", "Orvanel 制作", "Made by Orvanel"},
     // Steps, jobs and the status line.
@@ -150,8 +151,11 @@ inline constexpr TextEntry STR[] = {
      "⚠ Album info is not reachable over USB. This iOS version may be unsupported."},
     // Progress card.
     {"phase_db", "アルバム情報を取得中", "Fetching album info"},
+    {"phase_read", "アルバムを読み込み中", "Reading albums"},
     {"phase_scan", "iPhone内の写真を調べています", "Listing photos on the iPhone"},
     {"phase_download", "写真をダウンロード中", "Downloading photos"},
+    {"phase_cache", "キャッシュを確認中", "Checking the cache"},
+    {"phase_reconcile", "アルバムの名前と場所の変更を反映中", "Following renamed and moved albums"},
     {"phase_organize", "フォルダに整理中", "Organizing into folders"},
     {"elapsed", "経過", "Elapsed"},
     {"remain", "残り", "Left"},

@@ -11,6 +11,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
+#include "engine/frame/running_count.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/final_name.h"
 #include "engine/platform/folder_walk.h"
@@ -20,6 +21,9 @@ namespace ae {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Each move rewrites the journal and flushes it: a few thousand albums renamed at once take a while.
+constexpr std::size_t MOVES_EVERY = 100;
 
 void log_done(const FolderMove& move) {
   if (move.shown == FolderMove::Shown::special_folder)
@@ -31,7 +35,7 @@ void log_done(const FolderMove& move) {
 // A move whose source is gone was made before the run that planned it was cut off: every later
 // move of the plan waited for its journal entry, so nothing else can have taken that name since.
 // The paths come from a file in the output folder and pass the guards again.
-void make_move(const fs::path& out, const FolderMove& move) {
+void make_move(const fs::path& out, const FolderMove& move, RunningCount& moved) {
   const auto from = safe_managed_path(out, move.from);
   const auto to = safe_managed_path(out, move.to);
   if (!from || !to) return log_suspicious_record(from ? move.to : move.from);
@@ -40,6 +44,7 @@ void make_move(const fs::path& out, const FolderMove& move) {
   // of numbered names below it.
   if (to->has_parent_path()) platform::create_directories_durably(to->parent_path());
   _move_merge(*from, *to);
+  if (move.shown != FolderMove::Shown::nothing) moved.break_line();
   log_done(move);
 }
 
@@ -82,10 +87,15 @@ void carry_out(const fs::path& out, MovePlan& plan, StateRecord& prev) {
   const bool staged = !plan.arrivals.empty();
   try {
     if (plan.done < plan.moves.size()) save_move_journal(out, plan);
+    RunningCount moved("reconcile", {"アルバムのフォルダを移動中… {n}", "moving album folders… {n}"}, MOVES_EVERY,
+                       plan.moves.size());
+    moved.advance_to(plan.done);
     for (; plan.done < plan.moves.size(); save_move_journal(out, plan)) {
-      make_move(out, plan.moves[plan.done]);
+      make_move(out, plan.moves[plan.done], moved);
       ++plan.done;
+      moved.step(plan.moves[plan.done - 1].to);
     }
+    moved.finish();
   } catch (...) {
     // What is complete is recorded now; the journal stays, and the next run finishes the rest.
     record_arrivals(out, plan, prev);

@@ -12,7 +12,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
-#include "engine/frame/progress_pace.h"
+#include "engine/frame/running_count.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
@@ -100,31 +100,11 @@ fs::path move_without_loss(const fs::path& src, const fs::path& dst) {
 
 namespace {
 
-// The files that one merge moved one by one, shown as a running count every so many files and
-// every two seconds: a large album folder merged into another takes a while.
-class MergeCount {
- public:
-  void moved_one() {
-    if (pace_.due(++moved_)) show("");
-  }
-  void finish() {
-    if (counted_) show("\n");
-  }
-
- private:
-  void show(const char* end) {
-    const std::string n = std::to_string(moved_);
-    log(t("\r   フォルダを統合中… " + n + " 個", "\r   merging folders… " + n + " files"), end);
-    _progress("organize", moved_, 0);
-    counted_ = true;
-  }
-
-  std::size_t moved_ = 0;
-  ProgressPace pace_{MERGE_COUNTER_EVERY};
-  bool counted_ = false;
-};
-
-void merge(const fs::path& src_dir, const fs::path& dst_dir, MergeCount& count) {
+// The files that one merge moved one by one, shown as a running count: a large album folder merged
+// into another takes a while.
+void merge(const fs::path& src_dir, const fs::path& dst_dir, RunningCount& count) {
+  if (is_linkish(src_dir) || is_linkish(dst_dir) || inside_itself(src_dir, dst_dir))
+    count.break_line();  // the lines below stand on their own
   if (is_linkish(src_dir)) return log_skipped_link(src_dir);
   if (is_linkish(dst_dir)) return log_skipped_link_destination(dst_dir);
   if (inside_itself(src_dir, dst_dir)) {
@@ -140,6 +120,7 @@ void merge(const fs::path& src_dir, const fs::path& dst_dir, MergeCount& count) 
   }
   for (const fs::path& s : folder_entries(src_dir)) {
     const fs::path d = dst_dir / s.filename();
+    if (is_linkish(d) || is_linkish(s)) count.break_line();
     if (is_linkish(d))
       log_skipped_link_destination(d);
     else if (is_linkish(s))
@@ -148,7 +129,7 @@ void merge(const fs::path& src_dir, const fs::path& dst_dir, MergeCount& count) 
       merge(s, d, count);
     else {
       move_without_loss(s, d);
-      count.moved_one();
+      count.step();
     }
   }
   std::error_code ignored;
@@ -158,7 +139,7 @@ void merge(const fs::path& src_dir, const fs::path& dst_dir, MergeCount& count) 
 }  // namespace
 
 void _move_merge(const fs::path& src_dir, const fs::path& dst_dir) {
-  MergeCount count;
+  RunningCount count("organize", {"フォルダを統合中… {n} 個", "merging folders… {n} files"}, MERGE_COUNTER_EVERY);
   merge(src_dir, dst_dir, count);
   count.finish();
 }

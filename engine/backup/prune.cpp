@@ -13,7 +13,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/names.h"
-#include "engine/frame/progress_pace.h"
+#include "engine/frame/running_count.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/final_name.h"
 #include "engine/platform/link_guards.h"
@@ -68,6 +68,7 @@ class Pruner {
     if (!rel) return;
     const auto folder = safe_managed_path(out_, *rel);
     if (!folder || is_linkish(dir)) {
+      looked_.break_line();
       log(t("   ⚠ 保存先外を指すフォルダのためスキップしました: ", "   ⚠ skipped a folder pointing outside the destination: ") +
           platform::utf8(dir));
       return;
@@ -76,11 +77,12 @@ class Pruner {
     std::optional<fs::path> removal;
     for (const fs::path& f : folder_entries(*folder)) {
       _check_cancel();
-      if (pace_.due(++looked_)) counter("");
+      looked_.step();
       if (!unwanted(f)) continue;
       if (!removal) {
         removal = safe_managed_path(out_, removed_path(*rel));
         if (!removal) {
+          looked_.break_line();
           log(t("   ⚠ 退避先がシンボリックリンク/ジャンクション経由のためスキップしました: ",
                 "   ⚠ skipped: the removal folder goes through a symlink/junction: ") +
               *rel);
@@ -91,6 +93,7 @@ class Pruner {
       ++moved_;
       if (mode_ == RunMode::dry_run) {
         const std::string name = platform::utf8(platform::from_utf8(*rel) / f.filename());
+        looked_.break_line();
         log(t("   🗑 退避予定: ", "   🗑 would move: ") + name + " → " + removed_ + "\\" + *rel);
         continue;
       }
@@ -99,7 +102,7 @@ class Pruner {
   }
 
   void log_summary() {
-    if (counted_) counter("\n");
+    looked_.finish();
     if (moved_ == 0) return;
     const std::string n = std::to_string(moved_);
     if (mode_ == RunMode::dry_run)
@@ -110,14 +113,6 @@ class Pruner {
   }
 
  private:
-  // The running count of the entries looked at, with "organize" progress of no known total.
-  void counter(const char* end) {
-    const std::string n = std::to_string(looked_);
-    log(t("\r   退避するものを確認 " + n + " 個", "\r   checking for removed items: " + n), end);
-    _progress("organize", looked_, 0);
-    counted_ = true;
-  }
-
   std::optional<std::string> relative_text(const fs::path& p) const {
     const auto rel = platform::relative_form(p, out_);
     if (!rel) return std::nullopt;
@@ -141,9 +136,8 @@ class Pruner {
   const FailedPlacements& failed_;
   RunMode mode_;
   std::size_t moved_ = 0;
-  std::size_t looked_ = 0;
-  ProgressPace pace_{PRUNE_COUNTER_EVERY};
-  bool counted_ = false;
+  // The entries looked at, with "organize" progress of no known total.
+  RunningCount looked_{"organize", {"退避するものを確認 {n} 個", "checking for removed items: {n}"}, PRUNE_COUNTER_EVERY};
 };
 
 }  // namespace

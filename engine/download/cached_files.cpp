@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/device/partial_file.h"
+#include "engine/download/remote_file.h"
+#include "engine/frame/running_count.h"
 #include "engine/library/asset_trees.h"
 #include "engine/library/edit_renders.h"
 #include "engine/platform/file_system.h"
@@ -13,6 +15,8 @@
 namespace ae {
 namespace fs = std::filesystem;
 namespace {
+
+constexpr std::size_t CACHE_WALK_EVERY = 20000;
 
 std::string asset_path(std::string_view tree, const fs::path& relative) {
   std::string asset(tree);
@@ -34,18 +38,24 @@ std::optional<fs::path> tree_folder(const fs::path& cache, std::string_view tree
 
 }  // namespace
 
-void for_each_cached_file(const fs::path& cache, const std::function<void(CachedFile&&)>& visit) {
+void for_each_cached_file(const fs::path& cache, std::string_view phase,
+                          const std::function<void(CachedFile&&)>& visit) {
+  RunningCount found(std::string(phase), {"キャッシュの中を確認中… {n} ファイル", "looking through the cache… {n} files"},
+                     CACHE_WALK_EVERY);
   std::vector<std::string_view> trees(ASSET_TREES.begin(), ASSET_TREES.end());
   trees.push_back(MUTATIONS_TREE);
   for (const std::string_view tree : trees) {
     const std::optional<fs::path> root = tree_folder(cache, tree);
     if (!root) continue;
     platform::walk_folder(*root, [&](const fs::path& relative, platform::EntryKind kind) {
-      if (kind == platform::EntryKind::folder) return;
+      if (kind == platform::EntryKind::folder) return found.beat();
       std::string asset = asset_path(tree, relative);
-      if (!is_resume_file(asset)) visit({std::move(asset), kind == platform::EntryKind::link});
+      if (is_resume_file(asset)) return;
+      found.step(asset_name(asset));
+      visit({std::move(asset), kind == platform::EntryKind::link});
     });
   }
+  found.finish();
 }
 
 }  // namespace ae

@@ -22,7 +22,7 @@ constexpr std::size_t COUNTER_EVERY = 200;
 void record_unhashed(const std::filesystem::path& cache, IntegrityLog& record) {
   if (record.damaged()) return;
   std::vector<std::string> unhashed;
-  for_each_cached_file(cache, [&](CachedFile&& f) {
+  for_each_cached_file(cache, "cache", [&](CachedFile&& f) {
     if (!f.is_link && recordable(f.asset) && !record.has(f.asset)) unhashed.push_back(std::move(f.asset));
   });
   if (unhashed.empty()) return;

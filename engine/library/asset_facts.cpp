@@ -5,6 +5,7 @@
 #include "engine/frame/unicode.h"
 #include "engine/library/capture_time.h"
 #include "engine/library/media_types.h"
+#include "engine/library/reading_progress.h"
 
 namespace ae {
 namespace {
@@ -94,7 +95,8 @@ std::size_t asset_rows(const Database& db, const std::string& asset_filter) {
 }
 
 void run_read(const Database& db, const Read& read, const std::vector<std::string>& asset_cols, bool offset_column,
-              bool camera_column, const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index) {
+              bool camera_column, const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index,
+              ReadingProgress& progress) {
   std::string sql = "SELECT a.ZDIRECTORY, a.ZFILENAME";
   sql += read.dates ? ", a.ZDATECREATED" : ", NULL";
   sql += read.dates && read.join && offset_column ? ", x.ZTIMEZONEOFFSET" : ", NULL";
@@ -111,6 +113,7 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
   const std::size_t expected = asset_rows(db, asset_filter);
   if (read.dates) index.dates.reserve(expected);
   while (st.step()) {
+    progress.row();
     const auto directory = st.text(0);
     const auto file = st.text(1);
     if (!directory || !file || directory->empty() || file->empty()) continue;
@@ -129,7 +132,8 @@ void run_read(const Database& db, const Read& read, const std::vector<std::strin
 }  // namespace
 
 void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
-                      const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index) {
+                      const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index,
+                      ReadingProgress& progress) {
   const auto asset_cols = cols("ZASSET");
   const auto attribute_cols = has(plain_tables, ATTRIBUTES) ? cols(std::string(ATTRIBUTES)) : std::vector<std::string>{};
   const bool linked = has(attribute_cols, "ZASSET");
@@ -140,10 +144,10 @@ void read_asset_facts(const Database& db, const std::vector<std::string>& plain_
   // The date read joins the attribute table only for the offset, the type read only for the
   // camera; when both join alike (the usual case) one pass over ZASSET serves both.
   if (offset_column == camera_column) {
-    run_read(db, {offset_column, dates, true}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
+    run_read(db, {offset_column, dates, true}, asset_cols, offset_column, camera_column, asset_filter, paths, index, progress);
   } else {
-    run_read(db, {offset_column, dates, false}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
-    run_read(db, {camera_column, false, true}, asset_cols, offset_column, camera_column, asset_filter, paths, index);
+    run_read(db, {offset_column, dates, false}, asset_cols, offset_column, camera_column, asset_filter, paths, index, progress);
+    run_read(db, {camera_column, false, true}, asset_cols, offset_column, camera_column, asset_filter, paths, index, progress);
   }
   settle_bursts(index);
 }

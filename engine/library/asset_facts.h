@@ -10,10 +10,13 @@
 
 namespace ae {
 
+class ReadingProgress;
+
 // Fills all_files, dates, media, raw_combo, hidden, favorites, edited and bursts from the ZASSET rows that
 // pass the asset filter (an SQL condition on alias "a", empty or starting with " AND ") and whose
-// AssetPath `paths` keeps.
+// AssetPath `paths` keeps. Each row read counts in `progress`.
 void read_asset_facts(const Database& db, const std::vector<std::string>& plain_tables, const ColumnLister& cols,
-                      const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index);
+                      const std::string& asset_filter, AssetPathFilter& paths, AlbumIndex& index,
+                      ReadingProgress& progress);
 
 }  // namespace ae

@@ -5,6 +5,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/unicode.h"
+#include "engine/library/reading_progress.h"
 
 namespace ae {
 namespace {
@@ -33,30 +34,52 @@ struct Candidate {
   JoinTable join;
 };
 
-KeySet read_keys(const Database& db, const std::string& sql) {
+KeySet read_keys(const Database& db, const std::string& sql, ReadingProgress* progress) {
   std::vector<std::int64_t> keys;
   auto st = db.prepare(sql);
-  while (st.step())
+  while (st.step()) {
     if (const auto k = as_key(st.column(0))) keys.push_back(*k);
+    if (progress) progress->row();
+  }
   return KeySet(std::move(keys));
+}
+
+// A table that might join albums to assets, with the columns that might be the pair.
+struct CandidateTable {
+  std::string table;
+  std::vector<std::string> columns;
+};
+
+std::vector<CandidateTable> candidate_tables(const Database& db, const ColumnLister& cols) {
+  std::vector<CandidateTable> found;
+  for (const auto& table : _plain_tables(db)) {
+    if (!unicode::to_upper(table).starts_with("Z") || table == "ZASSET" || table == "ZGENERICALBUM") continue;
+    std::vector<std::string> names;
+    for (auto& c : cols(table))
+      if (!c.starts_with("Z_FOK")) names.push_back(c);
+    if (names.size() < 2 || names.size() > 4) continue;
+    found.push_back({table, std::move(names)});
+  }
+  return found;
 }
 
 using Column = std::vector<std::optional<std::int64_t>>;
 
 // Reads the given columns of every row; none on a database error.
 std::optional<std::vector<Column>> read_columns(const Database& db, const std::string& table,
-                                                const std::vector<std::string>& names) {
+                                                const std::vector<std::string>& names, ReadingProgress* progress) {
   std::string sql = "SELECT ";
   for (std::size_t i = 0; i < names.size(); ++i) sql += (i ? ", " : "") + _qi(names[i]);
   sql += " FROM " + _qi(table);
   std::vector<Column> columns(names.size());
   try {
-    auto count = db.prepare("SELECT COUNT(*) FROM " + _qi(table));
-    const auto rows = count.step() ? as_key(count.column(0)).value_or(0) : 0;
+    const std::uint64_t rows = table_rows(db, table);
     for (auto& c : columns) c.reserve(static_cast<std::size_t>(rows));
     auto st = db.prepare(sql);
-    while (st.step())
+    while (st.step()) {
       for (std::size_t i = 0; i < names.size(); ++i) columns[i].push_back(as_key(st.column(static_cast<int>(i))));
+      if (progress) progress->row();
+    }
   } catch (const DbError&) {
     return std::nullopt;
   }
@@ -90,21 +113,31 @@ int hint_score(const std::string& album_column, const std::string& asset_column)
 
 }  // namespace
 
-std::optional<JoinTable> find_join_table(const Database& db, const ColumnLister& cols) {
-  const KeySet album_keys = read_keys(db, "SELECT Z_PK FROM ZGENERICALBUM");
-  const KeySet asset_keys = read_keys(db, "SELECT Z_PK FROM ZASSET");
+JoinSearchSize join_search_size(const Database& db, const ColumnLister& cols) {
+  // The album keys are read twice: all of them, and the user albums' among them.
+  JoinSearchSize size{2 * table_rows(db, "ZGENERICALBUM") + table_rows(db, "ZASSET"), 0};
+  for (const CandidateTable& candidate : candidate_tables(db, cols)) {
+    try {
+      const std::uint64_t rows = table_rows(db, candidate.table);
+      size.rows += rows;
+      size.largest_table = std::max(size.largest_table, rows);
+    } catch (const DbError&) {
+      // the search leaves a table out that it cannot read
+    }
+  }
+  return size;
+}
+
+std::optional<JoinTable> find_join_table(const Database& db, const ColumnLister& cols, ReadingProgress* progress) {
+  const KeySet album_keys = read_keys(db, "SELECT Z_PK FROM ZGENERICALBUM", progress);
+  const KeySet asset_keys = read_keys(db, "SELECT Z_PK FROM ZASSET", progress);
   if (album_keys.empty() || asset_keys.empty()) return std::nullopt;
   const KeySet user_albums =
-      read_keys(db, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = " + std::to_string(KIND_USER_ALBUM));
+      read_keys(db, "SELECT Z_PK FROM ZGENERICALBUM WHERE ZKIND = " + std::to_string(KIND_USER_ALBUM), progress);
 
   std::vector<Candidate> candidates;
-  for (const auto& table : _plain_tables(db)) {
-    if (!unicode::to_upper(table).starts_with("Z") || table == "ZASSET" || table == "ZGENERICALBUM") continue;
-    std::vector<std::string> names;
-    for (auto& c : cols(table))
-      if (!c.starts_with("Z_FOK")) names.push_back(c);
-    if (names.size() < 2 || names.size() > 4) continue;
-    const auto columns = read_columns(db, table, names);
+  for (const auto& [table, names] : candidate_tables(db, cols)) {
+    const auto columns = read_columns(db, table, names, progress);
     if (!columns) continue;
     const std::size_t rows = columns->front().size();
     for (std::size_t a = 0; a < names.size(); ++a) {
@@ -116,6 +149,7 @@ std::optional<JoinTable> find_join_table(const Database& db, const ColumnLister&
         const bool named = hints == BOTH_HINTS;
         if (!named && rows < MIN_ROWS) continue;
         const auto hits = test_pair((*columns)[a], (*columns)[s], album_keys, asset_keys, user_albums, named);
+        if (progress) progress->beat();
         if (!hits) continue;
         candidates.push_back({hints, *hits, rows, {table, names[a], names[s]}});
       }
@@ -128,6 +162,7 @@ std::optional<JoinTable> find_join_table(const Database& db, const ColumnLister&
   });
   if (candidates.size() >= 2 && candidates[0].hint_score == 0 && candidates[1].hint_score == 0 &&
       candidates[0].rows < 3 * candidates[1].rows) {
+    if (progress) progress->break_line();
     log(t("   ⚠ アルバム⇔写真の対応表を一意に特定できませんでした。", "   ⚠ Could not uniquely identify the album-asset table."));
     return std::nullopt;
   }

@@ -15,6 +15,7 @@
 #include "engine/library/join_table.h"
 #include "engine/library/local_availability.h"
 #include "engine/library/original_names.h"
+#include "engine/library/reading_progress.h"
 #include "engine/platform/paths.h"
 
 namespace ae {
@@ -41,13 +42,15 @@ bool has_rows(const Database& db, const std::string& table) {
                      std::string(en) + "\n   Schema written to " + where + ". Please share this file."));
 }
 
-std::unordered_map<std::int64_t, AlbumNode> read_album_rows(const Database& db, const std::vector<std::string>& cols) {
+std::unordered_map<std::int64_t, AlbumNode> read_album_rows(const Database& db, const std::vector<std::string>& cols,
+                                                            ReadingProgress& progress) {
   const std::string parent = has(cols, "ZPARENTFOLDER") ? "g.ZPARENTFOLDER" : "NULL";
   const std::string uuid = has(cols, "ZUUID") ? "g.ZUUID" : "NULL";
   auto st = db.prepare("SELECT g.Z_PK, g.ZTITLE, g.ZKIND, " + parent + ", " + uuid +
                        " FROM ZGENERICALBUM g WHERE 1" + trash_filter(cols, "g"));
   std::unordered_map<std::int64_t, AlbumNode> nodes;
   while (st.step()) {
+    progress.beat();
     const auto pk = as_key(st.column(0));
     if (!pk) continue;
     const auto uuid_text = as_text(st.column(4));
@@ -69,7 +72,7 @@ struct Membership {
 std::vector<Membership> read_memberships(const Database& db, const JoinTable& join,
                                          const std::vector<std::string>& album_cols,
                                          const std::vector<std::string>& asset_cols, AssetPathFilter& filter,
-                                         std::set<std::string>& all_files) {
+                                         std::set<std::string>& all_files, ReadingProgress& progress) {
   const std::string hidden = has(asset_cols, "ZHIDDEN") ? "a.ZHIDDEN" : "NULL";
   auto st = db.prepare("SELECT g.Z_PK, a.ZDIRECTORY, a.ZFILENAME, g.ZKIND, " + hidden + " FROM " + _qi(join.table) +
                        " j JOIN ZGENERICALBUM g ON g.Z_PK = j." + _qi(join.album_column) +
@@ -79,6 +82,7 @@ std::vector<Membership> read_memberships(const Database& db, const JoinTable& jo
                        trash_filter(asset_cols, "a") + trash_filter(album_cols, "g"));
   std::vector<Membership> rows;
   while (st.step()) {
+    progress.row();
     const auto pk = as_key(st.column(0));
     if (!pk) continue;
     const auto directory = st.text(1);
@@ -129,16 +133,28 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   const ColumnLister cols = [&db](const std::string& table) { return _table_cols(db, table); };
   const auto asset_cols = cols("ZASSET");
   AlbumIndex index;
-  const auto join = find_join_table(db, cols);
+  // The search for the join table, the memberships, the assets' facts, then what is read of few rows.
+  const JoinSearchSize search = join_search_size(db, cols);
+  ReadingProgress progress({search.rows, search.largest_table, table_rows(db, "ZASSET"), 0});
+  db.while_working([&progress] { progress.beat(); });
+  const auto join = find_join_table(db, cols, &progress);
+  progress.end_pass();
   // A new phone's library has albums of the app's own but no photo: no table joins them yet.
-  if (!join && !has_rows(db, "ZASSET")) return index;
-  if (!join)
+  if (!join && !has_rows(db, "ZASSET")) {
+    progress.finish();
+    return index;
+  }
+  if (!join) {
+    progress.break_line();
     give_up(db, "アルバム⇔写真の結合表を特定できませんでした。", "Could not identify the album-asset join table.");
+  }
 
   const auto album_cols = cols("ZGENERICALBUM");
-  const auto nodes = read_album_rows(db, album_cols);
+  const auto nodes = read_album_rows(db, album_cols, progress);
   AssetPathFilter filter;
-  const auto memberships = read_memberships(db, *join, album_cols, asset_cols, filter, index.all_files);
+  const auto memberships = read_memberships(db, *join, album_cols, asset_cols, filter, index.all_files, progress);
+  progress.end_pass();
+  progress.break_line();  // naming the albums may warn of a clash
   AlbumNamer namer(nodes);
   const auto paths = album_paths(namer, memberships, false);
   AlbumNamer shared_namer = shared_album_namer(nodes, memberships);
@@ -147,6 +163,7 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   // When two albums end up at one path, the album of the later row gives the key.
   std::unordered_map<std::string_view, std::int64_t> key_album, shared_key_album;
   for (const Membership& m : memberships) {
+    progress.beat();
     if (m.asset_path.empty()) continue;
     const auto& named = m.shared ? shared_paths : paths;
     const auto path = named.find(m.album);
@@ -169,9 +186,11 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   for (const auto& [path, album] : key_album) index.album_keys[std::string(path)] = namer.node(album)->key;
   for (const auto& [name, album] : shared_key_album)
     index.shared_album_keys[std::string(name)] = shared_namer.node(album)->key;
-  read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), filter, index);
+  read_asset_facts(db, tables, cols, trash_filter(asset_cols, "a"), filter, index, progress);
+  progress.end_pass();
   read_local_availability(db, tables, cols, trash_filter(asset_cols, "a"), index);
   read_original_names(db, tables, cols, trash_filter(asset_cols, "a"), index);
+  progress.finish();
   return index;
 }
 

@@ -140,6 +140,12 @@ void dump_schema(const Database& db, const std::filesystem::path& path) {
   out.close();
 }
 
+std::uint64_t table_rows(const Database& db, const std::string& table) {
+  auto count = db.prepare("SELECT COUNT(*) FROM " + _qi(table));
+  if (!count.step()) return 0;
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(as_key(count.column(0)).value_or(0), 0));
+}
+
 bool has_name(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }

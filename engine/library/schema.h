@@ -1,5 +1,6 @@
 #pragma once
 // Looking up the tables and columns of a Photos library, and the schema dump for unknown layouts.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -22,6 +23,9 @@ bool _is_virtual_table_sql(const std::optional<std::string>& sql);
 std::vector<std::string> _plain_tables(const Database& db);
 
 std::vector<std::string> _table_cols(const Database& db, const std::string& table);
+
+// The number of rows of the table, counted by the database.
+std::uint64_t table_rows(const Database& db, const std::string& table);
 
 // Whether a list of table or column names holds the name (exact text).
 bool has_name(const std::vector<std::string>& names, std::string_view name);

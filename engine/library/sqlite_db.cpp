@@ -121,6 +121,13 @@ namespace {
 int spend(void* budget) {
   auto& b = *static_cast<WorkBudget*>(budget);
   b.spent += WorkBudget::STEPS_PER_CHECK;
+  if (b.on_check) {
+    try {
+      b.on_check();
+    } catch (...) {
+      // nothing may leave a callback of SQLite's; a display problem never stops the reading
+    }
+  }
   return b.spent > b.limit ? 1 : 0;
 }
 

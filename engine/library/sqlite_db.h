@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,7 @@ struct WorkBudget {
   static constexpr std::uint64_t MAX_STEPS = 1'000'000'000;
   std::uint64_t limit = MAX_STEPS;
   std::uint64_t spent = 0;  // by the statement that is running
+  std::function<void()> on_check;  // at every check, for the progress of a long statement
 };
 
 class Statement {
@@ -86,6 +88,9 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   Statement prepare(std::string_view sql) const { return Statement(db_, budget_, file_, sql); }
+  // Called every STEPS_PER_CHECK steps of any statement, while it works between its rows (a scan
+  // that skips most rows, a sort); a failure inside it is ignored.
+  void while_working(std::function<void()> fn) { budget_.on_check = std::move(fn); }
 
  private:
   std::string file_;  // as given, in UTF-8

@@ -96,15 +96,21 @@ class Withdrawal {
 void withdraw_hidden(Placing& p, const std::unordered_set<std::string_view>& kept,
                      const std::vector<std::string_view>& media_types, bool favorites) {
   Withdrawal withdrawal(p, kept);
+  std::size_t total = p.shown.hidden.size();
+  for (const auto& [album, members] : p.index.hidden_members) total += members.size();
+  for (const BurstGroup& burst : p.shown.bursts) total += burst.hidden_frames.size();
+  PlacementCounter counter({"非表示の写真の名前を確認", "checking the names of hidden photos"}, total);
   for (const auto& [album, members] : p.index.hidden_members) {
     const fs::path folder = p.folders.out / platform::from_utf8(album);
     for (const std::string_view item : members) {
       _check_cancel();
       withdrawal.names(item, folder);
+      counter.step(item);
     }
   }
   for (const std::string_view item : p.shown.hidden) {
     _check_cancel();
+    counter.step(item);
     const auto ts = p.capture_time(item);
     withdrawal.names(item, p.layout.unsorted(ts));
     if (favorites && p.index.favorites.contains(item)) withdrawal.names(item, p.layout.favorites());
@@ -115,7 +121,11 @@ void withdraw_hidden(Placing& p, const std::unordered_set<std::string_view>& kep
         if (const auto folder = p.layout.media(type, ts)) withdrawal.names(item, *folder);
   }
   for (const BurstGroup& burst : p.shown.bursts)
-    for (const std::string_view frame : burst.hidden_frames) withdrawal.names(frame, p.layout.burst(burst));
+    for (const std::string_view frame : burst.hidden_frames) {
+      withdrawal.names(frame, p.layout.burst(burst));
+      counter.step(frame);
+    }
+  counter.finish();
   withdrawal.flush();
   withdrawal.log_count();
 }

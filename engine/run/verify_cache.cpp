@@ -12,6 +12,7 @@
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/frame/progress_pace.h"
+#include "engine/frame/running_count.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/paths.h"
 
@@ -76,16 +77,11 @@ std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Fi
   std::vector<ToRead> reads;
   std::uint64_t total = 0;
   // Looking up a large library's files on a cold disk takes a while before the first read.
-  ProgressPace looking(LOOKUP_COUNTER_EVERY);
-  std::size_t looked = 0;
-  bool looked_shown = false;
+  RunningCount looking("verify", {"キャッシュのファイルを確認中… {n}", "looking up the cached files… {n}"},
+                       LOOKUP_COUNTER_EVERY, entries.size());
   for (std::size_t entry = 0; entry < entries.size(); ++entry) {
     const std::string_view asset = entries[entry].asset;
-    if (looking.due(++looked)) {
-      const std::string counts = std::to_string(looked) + "/" + std::to_string(entries.size());
-      log(t("\r   キャッシュのファイルを確認中… " + counts, "\r   looking up the cached files… " + counts), "");
-      looked_shown = true;
-    }
+    looking.step(asset_name(asset));
     const fs::path file = cache / platform::from_utf8(asset);
     std::uint64_t size = 0;
     if (auto wrong = not_a_file(asset, file, size)) {
@@ -95,9 +91,9 @@ std::size_t verify_cache(const fs::path& cache, const RecordEntries& entries, Fi
     reads.push_back({entry, size});
     total += size;
   }
-  if (looked_shown && reads.empty()) log();  // no read counter follows to take the line over
+  looking.finish();
   std::vector<CachedFile> unknown;
-  for_each_cached_file(cache, [&](CachedFile&& f) {
+  for_each_cached_file(cache, "verify", [&](CachedFile&& f) {
     if (!entries.contains(f.asset)) unknown.push_back(std::move(f));
   });
   std::ranges::sort(unknown, {}, &CachedFile::asset);

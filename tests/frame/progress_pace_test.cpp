@@ -1,4 +1,4 @@
-// When a long loop reports: every so many items, and at the latest two seconds after its last report.
+// When a long loop reports: every so many items, and at the latest PROGRESS_SECONDS after its last report.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,8 +14,8 @@ TEST(ProgressPace, EveryNItemsAndEveryTwoSeconds) {
   ProgressPace pace(100);
   std::vector<std::size_t> due;
   for (std::size_t n = 1; n <= 350; ++n) {
-    if (n == 130) clock.sleep(1.9);   // not yet two seconds since the report at 100
-    if (n == 140) clock.sleep(0.1);   // two seconds now
+    if (n == 130) clock.sleep(1.4);   // not yet 1.5 seconds since the report at 100
+    if (n == 140) clock.sleep(0.1);   // 1.5 seconds now
     if (n == 150) clock.sleep(5.0);   // a long stall: one report, then the count goes on
     if (pace.due(n)) due.push_back(n);
   }
@@ -23,7 +23,7 @@ TEST(ProgressPace, EveryNItemsAndEveryTwoSeconds) {
 
   // Between items: time alone.
   EXPECT_FALSE(pace.due());
-  clock.sleep(1.99);
+  clock.sleep(PROGRESS_SECONDS - 0.01);
   EXPECT_FALSE(pace.due());
   clock.sleep(0.01);
   EXPECT_TRUE(pace.due());

@@ -12,6 +12,7 @@
 #include "engine/run/organize_phase.h"
 #include "tests/support/capture.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/report_times.h"
 #include "tests/support/temp_dir.h"
 
 namespace ae {
@@ -142,10 +143,12 @@ TEST(OrganizePhase, SummaryCountsItemsAndAdvisesOnlyWhereItHelps) {
 // line and in the progress.
 TEST(OrganizePhase, EveryLoopReportsAtLeastEveryTwoSeconds) {
   Library lib;
-  for (int i = 402; i < 700; ++i) {
-    lib.review.index.all_files.insert(asset(i));
+  for (int i = 402; i < 800; ++i) {
+    const std::string_view item = *lib.review.index.all_files.insert(asset(i)).first;
     test::write_file(lib.folders.cache / asset(i), "photo " + std::to_string(i));
+    if (i >= 700) lib.review.index.hidden.insert(item);  // a hundred hidden photos
   }
+  lib.review.index.hidden_members["Album 0"] = {*lib.review.index.all_files.find(asset(750))};
   lib.review.shown = shown_items(lib.review.index);
   RunOptions options;
   options.lang = "en";
@@ -168,22 +171,19 @@ TEST(OrganizePhase, EveryLoopReportsAtLeastEveryTwoSeconds) {
   organize_phase(options, lib.folders, lib.review, 0);
   slow.tick = 0;
 
-  const auto longest_silence = [](const std::vector<double>& times) {
-    double longest = 0;
-    for (std::size_t i = 1; i < times.size(); ++i) longest = std::max(longest, times[i] - times[i - 1]);
-    return longest;
-  };
-  const std::vector<std::string> loops = {"albums ", "unsorted ", "media types ", "checking for removed items: "};
+  const std::vector<std::string> loops = {"albums ", "unsorted ", "media types ", "hidden ",
+                                          "checking the names of hidden photos ", "checking for removed items: "};
   for (const std::string& loop : loops) {
     SCOPED_TRACE(loop);
     ASSERT_GE(counters[loop].size(), 20u);
-    EXPECT_LE(longest_silence(counters[loop]), PROGRESS_SECONDS + 0.8);
+    EXPECT_LE(test::longest_silence(counters[loop]), PROGRESS_SECONDS + 0.8);
   }
-  // Albums (4000 placements), unsorted (300), media types (700 items), the prune (no total).
-  for (const std::uint64_t total : {4000u, 300u, 700u, 0u}) {
+  // Albums (4000 placements), unsorted (300), media types (800 items), the hidden folder (100), the
+  // hidden photos' names elsewhere (100 and one in an album), the prune (no total).
+  for (const std::uint64_t total : {4000u, 300u, 800u, 100u, 101u, 0u}) {
     SCOPED_TRACE(total);
     ASSERT_GE(progress[total].size(), 20u);
-    EXPECT_LE(longest_silence(progress[total]), PROGRESS_SECONDS + 0.8);
+    EXPECT_LE(test::longest_silence(progress[total]), PROGRESS_SECONDS + 0.8);
   }
   set_language("ja");
 }

@@ -335,6 +335,26 @@ class JobsTest : public QObject, AppFixture {
     QCOMPARE(child<QProgressBar>("progress")->value(), 500);
     QCOMPARE(child<QLabel>("p_file")->text(), QString("Photos.sqlite"));
     QVERIFY(child<QLabel>("p_time")->text().startsWith("Elapsed 0 min"));
+    // The phases of the work on the PC that can take a while, each with its own label and, with a
+    // total, a filling bar.
+    struct Phase {
+      ProgressItem item;
+      const char* label;
+      const char* count;
+      int bar;  // 0: the moving bar
+    };
+    const Phase phases[] = {
+        {{"read", 400000, 1600000, 0, 0, ""}, "Reading albums", "400,000 / 1,600,000 entries    25%", 250},
+        {{"cache", 5000, 0, 0, 0, "DCIM/100APPLE/IMG_0001.JPG"}, "Checking the cache", "5,000 items", 0},
+        {{"reconcile", 30, 40, 0, 0, "Trips/Rome"}, "Following renamed and moved albums", "30 / 40 items    75%", 750},
+    };
+    for (const Phase& phase : phases) {
+      app_->_on_progress(phase.item);
+      QCOMPARE(child<QLabel>("p_phase")->text(), QString(phase.label));
+      QCOMPARE(child<QLabel>("p_count")->text(), QString(phase.count));
+      QCOMPARE(child<QProgressBar>("progress")->maximum() == 0, phase.bar == 0);
+      if (phase.bar != 0) QCOMPARE(child<QProgressBar>("progress")->value(), phase.bar);
+    }
 
     app_->_on_event({"disconnected", "Plug it in again", {}});
     QCOMPARE(child<QLabel>("p_phase")->text(), QString("Waiting for the device"));

@@ -21,6 +21,9 @@ TEST(ProgressTexts, CountTexts) {
       {{"download", 3, 12, 0, 0, ""}, "en", "3 / 12 items    25%"},
       {{"download", 3, 12, 0, 0, ""}, "ja", "3 / 12 項目    25%"},
       {{"organize", 200, 1000, 0, 0, ""}, "en", "200 / 1,000 items    20%"},
+      // The reading of the library counts the entries of its database, not photos.
+      {{"read", 400000, 1600000, 0, 0, ""}, "en", "400,000 / 1,600,000 entries    25%"},
+      {{"read", 400000, 1600000, 0, 0, ""}, "ja", "400,000 / 1,600,000 件    25%"},
       // More done than planned (a file grew while it was fetched) never reads above 100 %.
       {{"download", 15, 12, 0, 0, ""}, "en", "15 / 12 items    100%"},
       {{"db", 0, 1, 5 * GIB, 4 * GIB, ""}, "en", "5.00 / 4.00 GB    100%"},
