@@ -6,6 +6,7 @@
 
 #include "engine/backup/path_guards.h"
 #include "engine/frame/names.h"
+#include "engine/frame/running_count.h"
 #include "engine/library/edit_renders.h"
 #include "engine/platform/atomic_write.h"
 #include "engine/platform/file_system.h"
@@ -32,6 +33,8 @@ bool is_cached_file(const fs::path& file) {
 }
 
 constexpr std::string_view REPLACED = ".replaced";
+// Each edited item's renders are looked up in the cache: tens of thousands of edits take a while.
+constexpr std::size_t EDITS_EVERY = 5000;
 
 // Renames a cached render to its first free replaced name; false when all hundred are taken.
 bool set_aside(const fs::path& render) {
@@ -73,7 +76,10 @@ EditTimes::EditTimes(fs::path cache) : cache_(std::move(cache)) {
 std::vector<std::string> EditTimes::changed(const AlbumIndex& index, const std::vector<std::string_view>& items) const {
   CacheGuard guard(cache_);
   std::vector<std::string> renders;
+  RunningCount looked("cache", {"キャッシュの編集後の写真を確認中… {n}", "looking up the cached edits… {n}"}, EDITS_EVERY,
+                      items.size());
   for (const std::string_view item : items) {
+    looked.step(item);
     const std::optional<double> now = time_of(index, item);
     for (std::string& render : edit_renders(item)) {
       const auto local = guard.path(render);
@@ -82,6 +88,7 @@ std::vector<std::string> EditTimes::changed(const AlbumIndex& index, const std::
       if (recorded == times_.end() || recorded->second != now) renders.push_back(std::move(render));
     }
   }
+  looked.finish();
   return renders;
 }
 
@@ -118,10 +125,14 @@ void EditTimes::record(const AlbumIndex& index, const std::vector<std::string_vi
   for (const std::string_view item : items)
     for (const std::string& render : edit_renders(item))
       if (on_phone.contains(render)) times[render] = time_of(index, item);
+  RunningCount looked("cache", {"編集後の写真の記録を確認中… {n}", "checking the record of the edits… {n}"}, EDITS_EVERY,
+                      times.size());
   std::erase_if(times, [&](const auto& entry) {
+    looked.step(entry.first);
     const auto local = guard.path(entry.first);
     return !local || !is_cached_file(*local);
   });
+  looked.finish();
   if (times == times_) return;
   times_ = std::move(times);
   Json doc = Json::object();

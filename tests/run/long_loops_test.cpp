@@ -14,6 +14,8 @@
 #include "engine/backup/state_file.h"
 #include "engine/download/cached_files.h"
 #include "engine/download/content_hash.h"
+#include "engine/download/edit_times.h"
+#include "engine/frame/names.h"
 #include "engine/frame/channels.h"
 #include "engine/frame/language.h"
 #include "engine/library/parse_albums.h"
@@ -53,6 +55,15 @@ CurrentAlbums renamed_albums(const fs::path& out) {
   return albums;
 }
 
+// CACHED edited photos, none of whose renders is in the cache.
+struct EditedLibrary {
+  EditedLibrary() {
+    for (int i = 0; i < CACHED; ++i) items.push_back(*index.edited.insert(*index.all_files.insert(cached(i)).first).first);
+  }
+  AlbumIndex index;
+  std::vector<std::string_view> items;
+};
+
 struct Loop {
   const char* name;
   const char* label;  // the counter line's text up to its count
@@ -89,6 +100,19 @@ const Loop LOOPS[] = {
          verify_cache(cache, *entries, findings);
          EXPECT_TRUE(findings.empty());
        };
+     }},
+    {"looking up the cached edits", "looking up the cached edits… ", "cache", 0,
+     [](const fs::path& dir) -> std::function<void()> {
+       return [cache = dir / "cache", edited = std::make_shared<EditedLibrary>()] {
+         EditTimes(cache).set_aside_changed(edited->index, edited->items);
+       };
+     }},
+    {"checking the record of the edits", "checking the record of the edits… ", "cache", 0,
+     [](const fs::path& dir) -> std::function<void()> {
+       std::string record = "{";
+       for (int i = 0; i < CACHED; ++i) record += (i ? ", \"" : "\"") + cached(i) + "\": 1.5";
+       test::write_file(dir / "cache" / std::string(EDIT_TIMES), record + "}");
+       return [cache = dir / "cache"] { EditTimes(cache).record({}, {}, {}); };
      }},
     {"moving renamed albums' folders", "moving album folders… ", "reconcile", 100,
      [](const fs::path& dir) -> std::function<void()> {
