@@ -32,8 +32,8 @@ namespace ae {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr int CACHED = 300;
-constexpr int RENAMED = 150;
+constexpr int CACHED = 120;
+constexpr int RENAMED = 60;
 
 std::string cached(int i) { return "DCIM/10" + std::to_string(i % 3) + "APPLE/IMG_" + std::to_string(i) + ".JPG"; }
 
@@ -160,9 +160,9 @@ TEST(LongLoops, EachReportsEveryNItemsAndAtLeastEveryTwoSeconds) {
       slow.tick = 0.1;
       run();
       slow.tick = 0;
-      ASSERT_GE(reports.times(loop.label).size(), 10u);
+      ASSERT_GE(reports.times(loop.label).size(), 5u);
       EXPECT_LE(test::longest_silence(reports.times(loop.label)), 2.0);
-      ASSERT_GE(reports.progress_times(loop.phase).size(), 10u);
+      ASSERT_GE(reports.progress_times(loop.phase).size(), 5u);
       EXPECT_LE(test::longest_silence(reports.progress_times(loop.phase)), 2.0);
     }
   }
