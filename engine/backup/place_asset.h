@@ -35,12 +35,13 @@
 #include "engine/backup/placed_set.h"
 #include "engine/backup/run_mode.h"
 #include "engine/backup/target_folders.h"
+#include "engine/frame/sorted_view_map.h"
 #include "engine/platform/links.h"
 
 namespace ae {
 
 // AssetPath → capture time, as the library reader gives it.
-using CaptureDates = std::unordered_map<std::string_view, double>;
+using CaptureDates = SortedViewMap<double>;
 // The AssetPaths of the items that the Photos app shows edited.
 using EditedItemSet = std::unordered_set<std::string_view>;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/frame/ordered_map.h"
+#include "engine/frame/sorted_view_map.h"
 #include "engine/library/sqlite_db.h"
 
 namespace ae {
@@ -49,13 +50,13 @@ struct AlbumIndex {
   // AssetPath of every photo and video not in the trash.
   std::set<std::string> all_files;
   // AssetPath → capture time (seconds since 1970 at the place of capture).
-  std::unordered_map<std::string_view, double> dates;
+  SortedViewMap<double> dates;
   // AlbumPath → AlbumKey.
   std::unordered_map<std::string, std::string> album_keys;
   // Folder name below the shared-albums folder → AlbumKey.
   std::unordered_map<std::string, std::string> shared_album_keys;
   // AssetPath → media-type keys in listing order; none for a plain photo.
-  std::unordered_map<std::string_view, std::vector<std::string_view>> media;
+  SortedViewMap<std::vector<std::string_view>> media;
   // AssetPath → the original file name the library records, for items outside DCIM.
   std::unordered_map<std::string_view, std::string> original_names;
   // Items whose original the library marks as kept only in iCloud (optimized storage).

@@ -46,14 +46,14 @@ struct Read {
 void store_date(const DbValue& created, const DbValue& offset, std::string_view path, AlbumIndex& index) {
   if (!is_number(created) || !(is_null(offset) || is_number(offset))) return;
   const double value = static_cast<double>(APPLE_EPOCH) + number(created) + (is_null(offset) ? 0.0 : number(offset));
-  if (_gmtime_or_none(value)) index.dates[path] = value;
+  if (_gmtime_or_none(value)) index.dates.insert_or_assign(path, value);
 }
 
 void store_media(const std::array<DbValue, 5>& raw, const std::string& file, std::string_view path,
                  AlbumIndex& index) {
   // A plain photo, of no media type, has no entry: most of a library, an entry each otherwise.
   if (auto types = classify_media_all(raw[0], raw[1], raw[2], raw[3], raw[4], file); !types.empty())
-    index.media[path] = std::move(types);
+    index.media.insert_or_assign(path, std::move(types));
   ++index.raw_combo[RawCombo{raw, unicode::to_upper(file_extension(file))}];
 }
 

@@ -160,6 +160,11 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
   AlbumNamer shared_namer = shared_album_namer(nodes, memberships);
   const auto shared_paths = album_paths(shared_namer, memberships, true);
 
+  // Each album's list takes the room its members need at once: grown a member at a time, a large
+  // library's lists would leave a quarter of their room unused.
+  std::unordered_map<std::int64_t, std::size_t> shown_members;
+  for (const Membership& m : memberships)
+    if (!m.asset_path.empty() && !m.shared && !m.hidden) ++shown_members[m.album];
   // When two albums end up at one path, the album of the later row gives the key.
   std::unordered_map<std::string_view, std::int64_t> key_album, shared_key_album;
   for (const Membership& m : memberships) {
@@ -177,6 +182,7 @@ AlbumIndex parse_albums(const std::filesystem::path& db_path) {
       continue;
     }
     auto& shown = index.albums[path->second];
+    if (const auto room = shown_members.extract(m.album)) shown.reserve(shown.size() + room.mapped());
     if (m.hidden)
       index.hidden_members[path->second].push_back(m.asset_path);
     else

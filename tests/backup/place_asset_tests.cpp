@@ -30,7 +30,7 @@ class PlaceAsset : public test::PlacementTest {
 
 TEST_F(PlaceAsset, NamesTheFileByItsCaptureTimeAndStampsItsTimes) {
   const fs::path src = cached("DCIM/100APPLE/IMG_0001.HEIC", "photo");
-  dates["DCIM/100APPLE/IMG_0001.HEIC"] = CAPTURED;
+  dates.insert_or_assign("DCIM/100APPLE/IMG_0001.HEIC", CAPTURED);
   EXPECT_TRUE(place_asset("DCIM/100APPLE/IMG_0001.HEIC", cache, album, &dates, true, &placed, out));
 
   const fs::path name = album / "20240102_030405_IMG_0001.HEIC";
@@ -49,7 +49,8 @@ TEST_F(PlaceAsset, OriginalNamesOutsideDcimWithTheirMoviesAndCollisions) {
   cached(a, "photo a");
   cached("PhotoData/CPLAssets/group7/5E1B_3.mov", "movie a");
   cached(b, "photo b");
-  dates[a] = dates[b] = CAPTURED;
+  dates.insert_or_assign(a, CAPTURED);
+  dates.insert_or_assign(b, CAPTURED);
   const OriginalNames originals{{a, "IMG_0001.HEIC"}, {b, "IMG_0001.heic"}};
   EXPECT_TRUE(place_asset(a, cache, album, &dates, true, &placed, out, &originals));
   EXPECT_TRUE(place_asset(b, cache, album, &dates, true, &placed, out, &originals));
@@ -67,7 +68,8 @@ TEST_F(PlaceAsset, TwoItemsOfTheSameBytesKeepANameEach) {
   const std::string b = "PhotoData/PhotoCloudSharingData/1/2/100CLOUD/IMG_0001.HEIC";
   cached(a, "the same photo");
   cached(b, "the same photo");
-  dates[a] = dates[b] = CAPTURED;
+  dates.insert_or_assign(a, CAPTURED);
+  dates.insert_or_assign(b, CAPTURED);
   const OriginalNames originals{{a, "IMG_0001.HEIC"}, {b, "IMG_0001.HEIC"}};
   const std::set<std::string> both = {"20240102_030405_IMG_0001.HEIC", "20240102_030405_IMG_0001_100CLOUD.HEIC"};
   for (int run = 0; run < 2; ++run) {
@@ -83,7 +85,7 @@ TEST_F(PlaceAsset, TwoItemsOfTheSameBytesKeepANameEach) {
 
 TEST_F(PlaceAsset, DatePrefixOffStillStampsTheTimes) {
   cached("DCIM/100APPLE/IMG_0001.HEIC", "photo");
-  dates["DCIM/100APPLE/IMG_0001.HEIC"] = CAPTURED;
+  dates.insert_or_assign("DCIM/100APPLE/IMG_0001.HEIC", CAPTURED);
   EXPECT_TRUE(place_asset("DCIM/100APPLE/IMG_0001.HEIC", cache, album, &dates, false, &placed, out));
   EXPECT_EQ(names_in(album), std::set<std::string>{"IMG_0001.HEIC"});
   const auto stamps = test::file_stamps(album / "IMG_0001.HEIC");
@@ -94,7 +96,7 @@ TEST_F(PlaceAsset, DatePrefixOffStillStampsTheTimes) {
 TEST_F(PlaceAsset, WithoutACaptureTimeNoPrefixAndTheTimesStay) {
   const fs::path src = cached("DCIM/100APPLE/IMG_0001.HEIC", "photo");
   const auto before = fs::last_write_time(src);
-  dates["DCIM/100APPLE/OTHER.HEIC"] = CAPTURED;
+  dates.insert_or_assign("DCIM/100APPLE/OTHER.HEIC", CAPTURED);
   EXPECT_TRUE(place_asset("DCIM/100APPLE/IMG_0001.HEIC", cache, album, &dates, true, &placed, out));
   EXPECT_TRUE(place_asset("DCIM/100APPLE/IMG_0001.HEIC", cache, out / "Other", nullptr, true, nullptr, out));
   EXPECT_EQ(names_in(album), std::set<std::string>{"IMG_0001.HEIC"});
@@ -143,10 +145,10 @@ TEST_F(PlaceAsset, APhotoTakesItsLivePhotoMovieAlongUnderTheSamePrefix) {
   for (const Case& c : cases) {
     for (const std::string& name : c.in_cache) cached("DCIM/100APPLE/" + name, name);
     const std::string rel = "DCIM/100APPLE/" + c.in_cache.front();
-    dates[rel] = CAPTURED;
+    const CaptureDates captured{{rel, CAPTURED}};  // its key views `rel`, which lives for this case
     const fs::path folder = out / c.in_cache.front();
     PlacedSet keys;
-    EXPECT_TRUE(place_asset(rel, cache, folder, &dates, true, &keys, out)) << rel;
+    EXPECT_TRUE(place_asset(rel, cache, folder, &captured, true, &keys, out)) << rel;
     EXPECT_EQ(names_in(folder), std::set<std::string>(c.expected.begin(), c.expected.end())) << rel;
     PlacedSet expected_keys;
     for (const std::string& name : c.expected) expected_keys.insert(_pkey(folder / name));

@@ -36,8 +36,8 @@ struct Library {
       review.index.album_keys["Album " + std::to_string(a)] = "key" + std::to_string(a);
     }
     for (const auto& f : review.index.all_files)
-      if (f != asset(401)) review.index.dates[f] = 1689379199.0;  // 2023-07-14
-    review.index.media[*review.index.all_files.find(asset(401))] = {"ビデオ"};
+      if (f != asset(401)) review.index.dates.insert_or_assign(f, 1689379199.0);  // 2023-07-14
+    review.index.media.insert_or_assign(*review.index.all_files.find(asset(401)), {"ビデオ"});
     for (int i = 1; i < 402; ++i) test::write_file(folders.cache / asset(i), "photo " + std::to_string(i));
     review.index.not_local.insert(*review.index.all_files.find(asset(0)));
     review.shown = shown_items(review.index);

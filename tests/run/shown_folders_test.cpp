@@ -31,7 +31,7 @@ ReviewResult library(bool hidden) {
   AlbumIndex& index = review.index;
   for (const std::string& item : {TRIP_PHOTO, FAVORITE, PICK, FRAME}) {
     const std::string_view path = *index.all_files.insert(item).first;
-    index.dates[path] = MAY_17;
+    index.dates.insert_or_assign(path, MAY_17);
   }
   const auto view = [&](const std::string& item) { return std::string_view(*index.all_files.find(item)); };
   index.albums["Trip"].push_back(FAVORITE);
