@@ -29,6 +29,7 @@
 #include "window/device_stats.h"
 #include "window/folder_path.h"
 #include "window/gui.h"
+#include "window/log_view.h"
 #include "window/symbols.h"
 #include "window/theme.h"
 #include "window/win_shell.h"
@@ -381,7 +382,7 @@ QFrame* App::_build_log_card() {
   const auto [card, layout, head] = make_panel("log_card", "log_head", 40, S("show_log"));
   log_head = head;
   connect(log_head, &QPushButton::clicked, this, [this] { _toggle_log(); });
-  text = new QPlainTextEdit(card);
+  text = new LogView(card);
   text->setObjectName("text");
   text->setProperty("fontRole", "log");
   text->setReadOnly(true);

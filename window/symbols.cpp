@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 
 #include "window/theme.h"
@@ -101,6 +102,111 @@ void draw_arrow(QPainter& p, const QColor& colour, bool open) {
   p.drawPath(arrow);
 }
 
+// A white tick or cross on a filled disc.
+void draw_verdict(QPainter& p, const QColor& fill, bool done) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawEllipse(QRectF(0.02, 0.02, 0.96, 0.96));
+  p.setPen(round_pen(QColor(WHITE), 0.12));
+  if (done) {
+    p.drawPolyline(QPolygonF({QPointF(0.27, 0.52), QPointF(0.43, 0.68), QPointF(0.73, 0.34)}));
+  } else {
+    p.drawLine(QPointF(0.33, 0.33), QPointF(0.67, 0.67));
+    p.drawLine(QPointF(0.67, 0.33), QPointF(0.33, 0.67));
+  }
+}
+
+void draw_warning(QPainter& p, const QColor& fill) {
+  p.setPen(QPen(fill, 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(fill);
+  p.drawPolygon(QPolygonF({QPointF(0.5, 0.1), QPointF(0.93, 0.87), QPointF(0.07, 0.87)}));
+  const QColor white(WHITE);
+  p.setPen(round_pen(white, 0.1));
+  p.drawLine(QPointF(0.5, 0.38), QPointF(0.5, 0.6));
+  p.setPen(Qt::NoPen);
+  p.setBrush(white);
+  p.drawEllipse(QPointF(0.5, 0.75), 0.055, 0.055);
+}
+
+void draw_skipped(QPainter& p, const QColor& colour) {
+  p.setPen(round_pen(colour, 0.13));
+  p.drawLine(QPointF(0.24, 0.24), QPointF(0.76, 0.76));
+  p.drawLine(QPointF(0.76, 0.24), QPointF(0.24, 0.76));
+}
+
+void draw_cloud(QPainter& p, const QColor& colour) {
+  QPainterPath cloud;
+  cloud.setFillRule(Qt::WindingFill);
+  cloud.addEllipse(QPointF(0.32, 0.56), 0.22, 0.22);
+  cloud.addEllipse(QPointF(0.6, 0.44), 0.3, 0.3);
+  cloud.addRoundedRect(QRectF(0.04, 0.5, 0.92, 0.32), 0.16, 0.16);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawPath(cloud.simplified());
+}
+
+void draw_folder(QPainter& p, const QColor& colour) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(0.06, 0.16, 0.38, 0.2), 0.05, 0.05);  // the tab
+  p.drawRoundedRect(QRectF(0.06, 0.26, 0.88, 0.58), 0.07, 0.07);
+}
+
+void draw_bin(QPainter& p, const QColor& colour) {
+  p.setPen(round_pen(colour, 0.08));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(0.18, 0.24), QPointF(0.82, 0.24));           // the lid
+  p.drawPolyline(QPolygonF({QPointF(0.4, 0.22), QPointF(0.42, 0.1), QPointF(0.58, 0.1), QPointF(0.6, 0.22)}));
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawPolygon(QPolygonF({QPointF(0.25, 0.32), QPointF(0.75, 0.32), QPointF(0.7, 0.92), QPointF(0.3, 0.92)}));
+}
+
+void draw_tag(QPainter& p, const QColor& colour) {
+  QPainterPath tag;
+  tag.moveTo(0.08, 0.08);
+  tag.lineTo(0.5, 0.08);
+  tag.lineTo(0.93, 0.51);
+  tag.lineTo(0.51, 0.93);
+  tag.lineTo(0.08, 0.5);
+  tag.closeSubpath();
+  tag.addEllipse(QPointF(0.3, 0.3), 0.08, 0.08);  // the hole, left open by the odd-even fill
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawPath(tag);
+}
+
+// A sheet with lines of writing and a pencil across it.
+void draw_note(QPainter& p, const QColor& sheet, const QColor& pencil) {
+  p.setPen(QPen(sheet, 0.07));
+  p.setBrush(QColor(WHITE));
+  p.drawRect(QRectF(0.14, 0.08, 0.6, 0.84));
+  p.setPen(round_pen(sheet, 0.06));
+  for (const qreal y : {0.3, 0.47, 0.64}) p.drawLine(QPointF(0.27, y), QPointF(0.5, y));
+  p.setPen(round_pen(pencil, 0.14));
+  p.drawLine(QPointF(0.5, 0.78), QPointF(0.86, 0.3));
+}
+
+void draw_disk(QPainter& p, const QColor& colour) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.08, 0.08);
+  p.setBrush(QColor(WHITE));
+  p.drawRect(QRectF(0.24, 0.52, 0.52, 0.3));  // the label
+  p.setBrush(QColor(FAINT));
+  p.drawRect(QRectF(0.3, 0.08, 0.36, 0.24));  // the shutter
+}
+
+void draw_hourglass(QPainter& p, const QColor& colour) {
+  p.setPen(round_pen(colour, 0.08));
+  p.drawLine(QPointF(0.2, 0.08), QPointF(0.8, 0.08));
+  p.drawLine(QPointF(0.2, 0.92), QPointF(0.8, 0.92));
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawPolygon(QPolygonF({QPointF(0.26, 0.12), QPointF(0.74, 0.12), QPointF(0.5, 0.5)}));
+  p.drawPolygon(QPolygonF({QPointF(0.5, 0.5), QPointF(0.74, 0.88), QPointF(0.26, 0.88)}));
+}
+
 // Draws the icon's symbol on demand, so that it is sharp at every scale.
 class SymbolIconEngine : public QIconEngine {
  public:
@@ -141,6 +247,17 @@ void draw_symbol(QPainter& painter, const QRectF& box, Symbol symbol, bool enabl
     case Symbol::info: draw_disc(painter, colour(ACCENT), symbol); break;
     case Symbol::collapsed: draw_arrow(painter, colour(INK), false); break;
     case Symbol::expanded: draw_arrow(painter, colour(INK), true); break;
+    case Symbol::done: draw_verdict(painter, colour(OK), true); break;
+    case Symbol::failed: draw_verdict(painter, colour(STOP), false); break;
+    case Symbol::warning: draw_warning(painter, colour(WARN)); break;
+    case Symbol::skipped: draw_skipped(painter, colour(STOP)); break;
+    case Symbol::cloud: draw_cloud(painter, colour(ACCENT)); break;
+    case Symbol::folder: draw_folder(painter, colour(WARN)); break;
+    case Symbol::bin: draw_bin(painter, colour(MUTED)); break;
+    case Symbol::tag: draw_tag(painter, colour(ACCENT)); break;
+    case Symbol::note: draw_note(painter, colour(MUTED), colour(ACCENT)); break;
+    case Symbol::disk: draw_disk(painter, colour(ACCENT)); break;
+    case Symbol::hourglass: draw_hourglass(painter, colour(WARN)); break;
   }
   painter.restore();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The window's symbols (the phone of the device card, the marks of the dialogs, the plug of a
-// notice, the arrows of the panel heads), drawn with lines and shapes in the window's colours at
+// notice, the arrows of the panel heads, the marks that begin the log's lines), drawn with lines and shapes in the window's colours at
 // whatever scale the screen has. They come from no font: an emoji or symbol font that a system
 // lacks, or has only as bitmaps, would leave a box, or give a glyph whose width decides the
 // layout of the whole window.
@@ -12,7 +12,11 @@ class QRectF;
 
 namespace ae::gui {
 
-enum class Symbol { phone, plug, question, message, info, collapsed, expanded };
+enum class Symbol {
+  phone, plug, question, message, info, collapsed, expanded,
+  // The log's marks.
+  done, failed, warning, skipped, cloud, folder, bin, tag, note, disk, hourglass,
+};
 
 // Draws the symbol into the square `box`; greyed when `enabled` is false.
 void draw_symbol(QPainter& painter, const QRectF& box, Symbol symbol, bool enabled = true);

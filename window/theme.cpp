@@ -193,7 +193,7 @@ QStringList ui_font_families() {
   return {
       // Windows: its UI font for Latin text, then the Japanese UI font of Windows 10 and 11 (Meiryo UI
       // where an older or trimmed system lacks it), then the colour emoji and the symbol fonts for
-      // the markers of the texts (✅ 📁 ☁ ✗ ...).
+      // the emoji of album names and the marks that the log does not draw itself (see log_view.h).
       "Segoe UI", "Yu Gothic UI", "Meiryo UI", "Segoe UI Emoji", "Segoe UI Symbol",
       // Linux, and Wine, which has none of the above: Debian's Japanese and emoji fonts.
       "Noto Sans CJK JP", "Noto Color Emoji"};

@@ -13,8 +13,9 @@ namespace ae::gui {
 
 namespace {
 
-// The markers that the engine's log lines start with; the log panel shows them in the same fonts.
-constexpr std::string_view LOG_MARKERS = "✅ ⚠ ❌ 🔌 💾 ☁ 📁 🏷 📝 🗑 ⏳ ✗ 📱 ※";
+// The markers that the engine's log lines start with and that the log panel does not draw as
+// symbols of its own (see log_view.h): it shows them in the same fonts.
+constexpr std::string_view LOG_MARKERS = "※";
 
 // Characters that draw nothing of their own: blanks, line ends, joiners and variation selectors.
 bool draws_nothing(char32_t c) {
