@@ -16,6 +16,7 @@
 #include "engine/download/recheck_unfinished.h"
 #include "engine/download/record_unhashed.h"
 #include "engine/frame/channels.h"
+#include "engine/frame/made_dirs.h"
 #include "engine/frame/language.h"
 #include "engine/library/asset_trees.h"
 #include "engine/library/edit_renders.h"
@@ -116,6 +117,7 @@ std::size_t pull_all(const RunOptions& options, DeviceSession& session, const Ba
   const std::size_t failed = download_pass(
       session.current(), folders.cache, remote_files, folders.out, [&]() -> AfcClient& { return session.reconnect(); },
       [&] { session.close_dead(); }, &record);
+  made_dirs() = {};  // only the download looks there: a large cache's folders go with it
   edit_times.record(review.index, edits, remote_files);
   return failed;
 }
