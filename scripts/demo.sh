@@ -13,7 +13,9 @@ bin="$root/build"
 sample="$bin/demo/sample_phone"
 backup="$bin/demo/backup"
 rm -rf "$sample" "$backup"
-"$bin/tools/samplelib/samplelib" --out "$sample" --seed 1
+# The sample library is written in the layout of the iOS version the simulated phone reports.
+ios=18.2
+"$bin/tools/samplelib/samplelib" --out "$sample" --seed 1 --ios "${ios%%.*}"
 
 if [ -S /var/run/usbmuxd ] && [ -n "$(idevice_id -l 2>/dev/null)" ]; then
   echo "== a real iPhone is attached: reviewing it =="
@@ -23,7 +25,7 @@ fi
 # The simulated phone listens on a socket in a private folder and is stopped on exit.
 sockdir=$(mktemp -d)
 chmod 700 "$sockdir"
-"$bin/tools/devsim/devsim" --root "$sample" --socket "$sockdir/mux" --name "Demo iPhone" --paired 0 &
+"$bin/tools/devsim/devsim" --root "$sample" --socket "$sockdir/mux" --name "Demo iPhone" --ios "$ios" --paired 0 &
 devsim_pid=$!
 trap 'kill "$devsim_pid" 2>/dev/null; wait "$devsim_pid" 2>/dev/null; rm -rf "$sockdir"' EXIT
 for _ in $(seq 100); do [ -S "$sockdir/mux" ] && break; sleep 0.05; done
