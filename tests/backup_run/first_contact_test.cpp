@@ -3,6 +3,9 @@
 // which one does not trust this PC yet.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "tests/backup_run/backup_fixture.h"
 
 namespace ae::test {
@@ -25,10 +28,16 @@ TEST_F(FirstContactRun, TheBackupWaitsForTheTapAndGoesOnByItself) {
   devsim().command("trust-after 0 5000");
   const auto r = backup();
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  EXPECT_NE(r.out.find("== Connecting to iPhone… (tap \"Trust\" if asked) ==\n"
-                       "   🔌 Unlock the iPhone and tap \"Trust\" when it asks \"Trust This Computer?\" "
-                       "(waiting up to 5 min; you can also Stop)\n\r   … waiting for \"Trust\" 0m01s"),
-            std::string::npos)
+  // The counter's first line comes a second or so after the question; on a loaded machine it may
+  // say 0m02s, so only its form is checked.
+  const std::string asked =
+      "== Connecting to iPhone… (tap \"Trust\" if asked) ==\n"
+      "   🔌 Unlock the iPhone and tap \"Trust\" when it asks \"Trust This Computer?\" "
+      "(waiting up to 5 min; you can also Stop)\n\r   … waiting for \"Trust\" 0m0";
+  const auto at = r.out.find(asked);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string seconds = r.out.substr(at + asked.size(), 2);
+  EXPECT_TRUE(seconds.size() == 2 && std::isdigit(static_cast<unsigned char>(seconds[0])) && seconds[1] == 's')
       << r.out;
   EXPECT_NE(r.out.find("\n   ✅ Connected to the iPhone\n   Device: Test iPhone / iOS 16.7.2\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n✅ Done  → "), std::string::npos) << r.out;
